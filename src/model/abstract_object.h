@@ -3,11 +3,14 @@
 // the data model to the project around it.
 
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace dorirav {
 
 class HostServices;
+class TOMEAbstractList;
 class TOMEAbstractObject;
 class TOMEDObject;
 class TOMEProjectData;
@@ -85,6 +88,10 @@ public:
     virtual void DeleteObject(TOMEDObject* object) = 0;
 };
 
+// A reference field's stored index that is not waiting to be resolved (a
+// loaded index, -1 included, waits until UpdatePointers).
+inline constexpr int kNoPendingIndex = std::numeric_limits<std::int32_t>::min();
+
 // The installed project manager, or none.
 ProjectContext* CurrentContext();
 void SetCurrentContext(ProjectContext* context);
@@ -118,6 +125,25 @@ public:
 protected:
     // True when this item's changes are to be announced.
     bool NoticesDue() const;
+    // The compare-then-notify rule of every setter: stores a different value
+    // and announces the change.
+    template <class T>
+    void SetField(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        NotifyChange(change::Changed);
+    }
+    // Removes the item from the main list that owns it (announcing the
+    // removal). Every item's destructor ends with this, while the item is
+    // still whole for whoever receives the notice.
+    void LeaveMainList();
+
+private:
+    friend class TOMEAbstractList;
+    // Every list that holds this item, once per entry. When the item is
+    // destroyed it drops out of all of them, so no list keeps a dangling
+    // entry whatever the cross references said.
+    std::vector<TOMEAbstractList*> holders_;
 };
 
 }  // namespace dorirav

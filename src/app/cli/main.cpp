@@ -1,22 +1,59 @@
 // dorirav: the command-line tool for scripted and batch work.
-#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <iostream>
 
+#include "app/cli/cli.h"
+#include "app/cli/commands.h"
+
+namespace dorirav::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: dorirav COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Commands:\n"
-    "  help                 show this text\n";
+constexpr Command kCommands[] = {
+    {"new", "new PROJECT.zud", "create a project with the predefined items", CommandNew},
+    {"info", "info PROJECT.zud", "list classes, objects, links, values to save and runs", CommandInfo},
+    {"save-as", "save-as PROJECT.zud NEW.zud [--encrypt]", "save under a new name, optionally with a password",
+     CommandSaveAs},
+    {"show", "show PROJECT.zud OBJECT TEMPLATE", "print an object's data in the value text form", CommandShow},
+    {"set", "set PROJECT.zud OBJECT TEMPLATE 'VALUE TEXT'", "store a value and save", CommandSet},
+};
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage: dorirav COMMAND [ARGUMENTS] [--yes]\n\nCommands:\n";
+    for (const Command& command : kCommands)
+        out << "  " << command.usage << "\n      " << command.summary << '\n';
+    out << "\nObjects are named by their path of names below the global object (Reach/Gauge) or by #ID.\n"
+           "--yes answers every question positively. Passwords come from DORIRAV_PASSWORD (and\n"
+           "DORIRAV_NEW_PASSWORD for save-as --encrypt) or are asked on the terminal.\n";
+}
 
 }  // namespace
+}  // namespace dorirav::cli
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    using namespace dorirav::cli;
+    if (argc < 2) {
+        PrintUsage(std::cerr);
+        return kUsage;
     }
-    std::fprintf(stderr, "dorirav: unknown command '%s'\n\n%s", argv[1], kUsage);
-    return 2;
+    const std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        PrintUsage(std::cout);
+        return kSuccess;
+    }
+    for (const Command& command : kCommands) {
+        if (name != command.name) continue;
+        try {
+            return command.run(Words(argv + 2, argv + argc));
+        } catch (const UsageError& error) {
+            std::cerr << "dorirav " << name << ": " << error.what() << "\nUsage: dorirav " << command.usage << '\n';
+            return kUsage;
+        } catch (const std::exception& error) {
+            std::cerr << "dorirav " << name << ": " << error.what() << '\n';
+            return kFailed;
+        }
+    }
+    std::cerr << "dorirav: unknown command '" << name << "'\n\n";
+    PrintUsage(std::cerr);
+    return kUsage;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The commands of the command-line tool. Each takes the words after its
+// name and returns the exit code; it throws UsageError or CommandError.
+
+#include <string>
+#include <vector>
+
+namespace dorirav::cli {
+
+using Words = std::vector<std::string>;
+
+struct Command {
+    const char* name;
+    const char* usage;  // "new PROJECT.zud"
+    const char* summary;
+    int (*run)(const Words& words);
+};
+
+int CommandNew(const Words& words);
+int CommandInfo(const Words& words);
+int CommandSaveAs(const Words& words);
+int CommandShow(const Words& words);
+int CommandSet(const Words& words);
+
+}  // namespace dorirav::cli

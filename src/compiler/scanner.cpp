@@ -1,0 +1,346 @@
+#include "compiler/scanner.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "compiler/symbol_table.h"
+#include "compiler/syntax_tree.h"
+
+namespace dorirav {
+
+namespace {
+
+const std::unordered_map<std::string_view, int>& Keywords() {
+    static const std::unordered_map<std::string_view, int> keywords = {
+        {"byte", token::ByteConversion},
+        {"integer", token::IntegerConversion},
+        {"double", token::DoubleConversion},
+        {"single", token::SingleConversion},
+        {"CreateMatrix", token::CreateMatrix},
+        {"while", token::While},
+        {"if", token::If},
+        {"else", token::Else},
+        {"return", token::Return},
+        {"function", token::Function},
+        {"switch", token::Switch},
+        {"case", token::Case},
+        {"default", token::Default},
+        {"for", token::For},
+        {"MatrixWidth", token::MatrixWidth},
+        {"MatrixHeight", token::MatrixHeight},
+        {"RefreshScreen", token::RefreshScreen},
+        {"ln", token::Ln},
+        {"log10", token::Log10},
+        {"CurrentHour", token::CurrentHour},
+        {"CurrentDay", token::CurrentDay},
+        {"CurrentWeek", token::CurrentWeek},
+        {"CurrentFortnight", token::CurrentFortnight},
+        {"CurrentMonth", token::CurrentMonth},
+        {"CurrentYear", token::CurrentYear},
+        {"InitialiseTemporal", token::InitialiseTemporal},
+        {"exp", token::Exp},
+        {"sin", token::Sin},
+        {"cos", token::Cos},
+        {"tan", token::Tan},
+        {"arcsin", token::Arcsin},
+        {"arccos", token::Arccos},
+        {"arctan", token::Arctan},
+        {"BYTE", token::BytePrecision},
+        {"BYTEPRECISION", token::BytePrecision},
+        {"INTEGER", token::IntegerPrecision},
+        {"INTEGERPRECISION", token::IntegerPrecision},
+        {"SINGLE", token::SinglePrecision},
+        {"SINGLEPRECISION", token::SinglePrecision},
+        {"DOUBLE", token::DoublePrecision},
+        {"DOUBLEPRECISION", token::DoublePrecision},
+        {"power", token::Power},
+        {"sqrt", token::Sqrt},
+        {"pi", token::Pi},
+        {"TimeStepLength", token::TimeStepLength},
+        {"rand", token::Rand},
+        {"odd", token::Odd},
+        {"even", token::Even},
+        {"div", token::Div},
+        {"mod", token::Mod},
+        {"min", token::Min},
+        {"max", token::Max},
+        {"QuickSort", token::QuickSort},
+        {"ASCENDING", token::Ascending},
+        {"DESCENDING", token::Descending},
+        {"ROW", token::Row},
+        {"COL", token::Col},
+        {"ShowMessage", token::ShowMessage},
+        {"SimplexLP", token::SimplexLP},
+        {"MAXIMISE", token::Maximise},
+        {"MINIMISE", token::Minimise},
+        {"GridSum", token::GridSum},
+        {"GridDiff", token::GridDiff},
+        {"GridProd", token::GridProd},
+        {"GridDiv", token::GridDiv},
+        {"Transpose", token::Transpose},
+        {"SliceRow", token::SliceRow},
+        {"SliceCol", token::SliceCol},
+        {"WhereTo", token::WhereTo},
+        {"NumberOfDaysInMonth", token::NumberOfDaysInMonth},
+        {"NumberOfDaysInYear", token::NumberOfDaysInYear},
+        {"DayOfMonth", token::DayOfMonth},
+        {"Round", token::Round},
+        {"Trunc", token::Trunc},
+        {"Identity", token::Identity},
+        {"InitialiseMatrix", token::InitialiseMatrix},
+        {"MatrixInverse", token::MatrixInverse},
+        {"Abs", token::Abs},
+        {"Median", token::Median},
+        {"Mean", token::Mean},
+        {"ZeroMedian", token::ZeroMedian},
+        {"ZeroMean", token::ZeroMean},
+        {"ZeroValues", token::ZeroValues},
+        {"ERASE", token::Erase},
+        {"NOERASE", token::NoErase},
+    };
+    return keywords;
+}
+
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+bool IsWordCharacter(int c) { return IsLetter(c) || IsDigit(c); }
+
+// A numeric lexeme (digits, point, fraction, E or D exponent) as a double.
+double LiteralValue(std::string text) {
+    bool negativeExponent = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char& c = text[i];
+        if (c == 'D' || c == 'd' || c == 'e' || c == 'E') {
+            c = 'e';
+            negativeExponent = i + 1 < text.size() && text[i + 1] == '-';
+        }
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    // Only the exponent can take a literal out of range.
+    if (error == std::errc::result_out_of_range) return negativeExponent ? 0.0 : HUGE_VAL;
+    return value;
+}
+
+int SinglePairToken(int first, int second) {
+    switch (first) {
+    case '>': return second == '=' ? token::GreaterEqual : 0;
+    case '<': return second == '=' ? token::LessEqual : 0;
+    case '=': return second == '=' ? token::Equal : 0;
+    case '!': return second == '=' ? token::NotEqual : 0;
+    case '|': return second == '|' ? token::Or : 0;
+    case '&': return second == '&' ? token::And : 0;
+    case '+': return second == '+' ? token::Increment : 0;
+    case '-': return second == '-' ? token::Decrement : 0;
+    default: return 0;
+    }
+}
+
+constexpr std::string_view kSingleCharacterTokens = "!()*+,-/:;<=>[]{}";
+constexpr std::string_view kPairStarts = "><=!|&+-";
+
+}  // namespace
+
+std::string TokenSpelling(int token) {
+    if (token > 0 && token < 256) return std::string(1, static_cast<char>(token));
+    static constexpr std::string_view kPairs[] = {">=", "<=", "==", "!=", "||", "&&", "++", "--"};
+    for (std::string_view pair : kPairs) {
+        if (SinglePairToken(pair[0], pair[1]) == token) return std::string(pair);
+    }
+    if (token == token::Ampersand) return "&";
+    std::string_view spelling;
+    for (const auto& [text, number] : Keywords()) {
+        if (number == token && (spelling.empty() || text.size() < spelling.size())) spelling = text;
+    }
+    return std::string(spelling);
+}
+
+Scanner::Scanner(SymbolTable& symbols, CompileMessages& messages)
+    : symbols_(symbols), messages_(messages) {
+    text_.reserve(kTokenBufferSize);
+}
+
+void Scanner::Reset(std::vector<std::string> lines) {
+    lines_ = std::move(lines);
+    line_ = 0;
+    column_ = 0;
+    next_ = 0;
+    lineFeedPending_ = false;
+    pushedBack_.clear();
+    text_.clear();
+}
+
+// Each line's characters, then a carriage return and a line feed; the line
+// index moves on with the carriage return.
+int Scanner::ReadRaw() {
+    if (lineFeedPending_) {
+        lineFeedPending_ = false;
+        next_ = 0;
+        column_ = 0;
+        return '\n';
+    }
+    if (line_ >= static_cast<int>(lines_.size())) return kEnd;
+    const std::string& text = lines_[static_cast<std::size_t>(line_)];
+    if (next_ < text.size()) {
+        column_ = static_cast<int>(next_);
+        return static_cast<unsigned char>(text[next_++]);
+    }
+    ++line_;
+    column_ = 0;
+    lineFeedPending_ = true;
+    if (lineObserver_ && line_ < static_cast<int>(lines_.size())) lineObserver_(line_);
+    return '\r';
+}
+
+int Scanner::Read() {
+    if (pushedBack_.empty()) return ReadRaw();
+    const int c = static_cast<unsigned char>(pushedBack_.back());
+    pushedBack_.pop_back();
+    return c;
+}
+
+// Reads the next character into the token buffer.
+int Scanner::Advance() {
+    const int c = Read();
+    if (c == kEnd) return kEnd;
+    if (text_.size() >= kTokenBufferSize) Fatal("Token buffer overflow");
+    text_.push_back(static_cast<char>(c));
+    return c;
+}
+
+// Gives the last `count` characters of the token buffer back to the input.
+void Scanner::Retreat(std::size_t count) {
+    for (; count > 0; --count) {
+        pushedBack_.push_back(text_.back());
+        text_.pop_back();
+    }
+}
+
+void Scanner::Fatal(const char* message) {
+    messages_.Report(message);
+    throw CompileAbandoned(std::string("yylex: ") + message);
+}
+
+int Scanner::Next(TokenValue& value) {
+    value = TokenValue{};
+    for (;;) {
+        text_.clear();
+        const int c = Advance();
+        switch (c) {
+        case kEnd: return token::EndOfInput;
+        case '\t': case '\r': case ' ': case '\n': continue;
+        default: break;
+        }
+        if (c == '/') {
+            const int following = Read();
+            if (following == '*') { SkipBlockComment(); continue; }
+            if (following == '/') { SkipLineComment(); continue; }
+            if (following != kEnd) pushedBack_.push_back(static_cast<char>(following));
+        }
+        if (IsLetter(c)) return ScanWord(value);
+        if (IsDigit(c)) return ScanNumber(value);
+        if (c == '.') {
+            const int following = Advance();
+            if (following != kEnd) Retreat(1);
+            if (IsDigit(following)) return ScanNumber(value);
+        }
+        if (const int result = ScanOperator(c, value)) return result;
+        messages_.Report("Unknown character (" + std::string(1, static_cast<char>(c)) + ")");
+    }
+}
+
+void Scanner::SkipBlockComment() {
+    bool afterStar = false;
+    for (;;) {
+        const int c = Read();
+        if (c == kEnd) Fatal("end of file in comment");
+        if (afterStar && c == '/') return;
+        afterStar = c == '*';
+    }
+}
+
+void Scanner::SkipLineComment() {
+    for (int c = Read(); c != '\r' && c != kEnd; c = Read()) {
+    }
+}
+
+int Scanner::ScanWord(TokenValue& value) {
+    int c;
+    do { c = Advance(); } while (IsWordCharacter(c));
+    if (c != kEnd) Retreat(1);
+
+    const auto keyword = Keywords().find(text_);
+    if (keyword != Keywords().end()) {
+        value.number = keyword->second;
+        return keyword->second;
+    }
+    value.symbol = symbols_.LookUpOrInsert(std::string_view(text_).substr(0, kMaxNameLength));
+    return token::Identifier;
+}
+
+void Scanner::ScanDigits() {
+    int c;
+    do { c = Advance(); } while (IsDigit(c));
+    if (c != kEnd) Retreat(1);
+}
+
+// Called with the first digit, or a point known to be followed by a digit,
+// already in the token buffer.
+int Scanner::ScanNumber(TokenValue& value) {
+    bool real = text_[0] == '.';
+    ScanDigits();
+    if (!real) {
+        const int c = Advance();
+        if (c == '.') {
+            real = true;
+            ScanDigits();
+        } else if (c != kEnd) {
+            Retreat(1);
+        }
+    }
+    const int marker = Advance();
+    if (marker == 'E' || marker == 'e' || marker == 'D' || marker == 'd') {
+        std::size_t taken = 1;
+        int c = Advance();
+        if (c == '+' || c == '-') {
+            ++taken;
+            c = Advance();
+        }
+        if (c != kEnd) Retreat(1);
+        if (IsDigit(c)) {
+            real = true;
+            ScanDigits();
+        } else {
+            Retreat(taken);
+        }
+    } else if (marker != kEnd) {
+        Retreat(1);
+    }
+    value.number = LiteralValue(text_);
+    return real ? token::RealLiteral : token::IntegerLiteral;
+}
+
+int Scanner::ScanOperator(int c, TokenValue& value) {
+    if (c != 0 && kPairStarts.find(static_cast<char>(c)) != std::string_view::npos) {
+        const int following = Advance();
+        if (const int pair = SinglePairToken(c, following)) {
+            value.number = pair;
+            return pair;
+        }
+        if (following != kEnd) Retreat(1);
+    }
+    if (c == '&') {
+        value.number = token::Ampersand;
+        return token::Ampersand;
+    }
+    if (c != 0 && kSingleCharacterTokens.find(static_cast<char>(c)) != std::string_view::npos) {
+        value.number = c;
+        return c;
+    }
+    return 0;
+}
+
+}  // namespace dorirav

@@ -1,0 +1,368 @@
+#include "model/item_list.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "model/host_services.h"
+#include "model/items.h"
+#include "model/project_data.h"
+#include "model/tagged_stream.h"
+#include "model/temporal.h"
+#include "model/value.h"
+
+namespace dorirav {
+
+namespace {
+
+// Lists at most this long are searched directly; longer main lists keep a
+// map from item to position.
+constexpr std::size_t kDirectSearchLimit = 64;
+
+void RemoveOneHolder(std::vector<TOMEAbstractList*>& holders, const TOMEAbstractList* list) {
+    auto found = std::find(holders.begin(), holders.end(), list);
+    if (found != holders.end()) holders.erase(found);
+}
+
+}  // namespace
+
+TOMEAbstractList::~TOMEAbstractList() {
+    if (Owning) {
+        // Each destroyed item leaves this list itself.
+        while (!items_.empty()) delete items_.back();
+    } else {
+        while (!items_.empty()) EraseAt(items_.size() - 1);
+    }
+}
+
+bool TOMEAbstractList::Holds(const TOMEAbstractObject& item) const {
+    return std::find(item.holders_.begin(), item.holders_.end(), this) != item.holders_.end();
+}
+
+int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
+    if (item == nullptr) return -1;
+    if (positionsValid_) {
+        auto found = positions_.find(item);
+        return found == positions_.end() ? -1 : found->second;
+    }
+    // Entries are unique, so the search may start at the end, where the
+    // cascades (which destroy the newest items first) find theirs at once.
+    auto found = std::find(items_.rbegin(), items_.rend(), item);
+    return found == items_.rend() ? -1 : static_cast<int>(items_.rend() - found) - 1;
+}
+
+int TOMEAbstractList::PositionOf(const TOMEAbstractObject* item) const {
+    if (Owning && !positionsValid_ && items_.size() > kDirectSearchLimit) {
+        positions_.clear();
+        positions_.reserve(items_.size());
+        for (std::size_t i = items_.size(); i-- > 0;) positions_[items_[i]] = static_cast<int>(i);
+        positionsValid_ = true;
+    }
+    return IndexOfItem(item);
+}
+
+TOMEAbstractObject* TOMEAbstractList::ItemAtBase(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return nullptr;
+    return items_[static_cast<std::size_t>(index)];
+}
+
+bool TOMEAbstractList::AddBase(TOMEAbstractObject* item) {
+    if (item == nullptr) return false;
+    if (Holds(*item)) {
+        if (ProjectContext* context = CurrentContext())
+            context->Host().ShowMessage(MessageKind::Error, "Cannot add duplicates to a list!");
+        return false;
+    }
+    AppendLoaded(item);
+    if (Owning) {
+        item->InMainList = true;
+        NotifyList(change::Added, item);
+    }
+    return true;
+}
+
+void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
+    items_.push_back(item);
+    item->holders_.push_back(this);
+    if (positionsValid_) positions_.emplace(item, static_cast<int>(items_.size() - 1));
+}
+
+void TOMEAbstractList::EraseAt(std::size_t position) {
+    TOMEAbstractObject* item = items_[position];
+    RemoveOneHolder(item->holders_, this);
+    if (positionsValid_) {
+        if (position + 1 == items_.size())
+            positions_.erase(item);
+        else
+            positionsValid_ = false;
+    }
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
+    std::erase(items_, item);
+    positionsValid_ = false;
+}
+
+void TOMEAbstractList::Remove(TOMEAbstractObject* item) {
+    if (!Owning) return;
+    int index = IndexOfItem(item);
+    if (index < 0) return;
+    NotifyList(change::Removed, item);
+    EraseAt(static_cast<std::size_t>(index));
+    item->InMainList = false;
+}
+
+void TOMEAbstractList::Extract(TOMEAbstractObject* item) {
+    int index = IndexOfItem(item);
+    if (index >= 0) EraseAt(static_cast<std::size_t>(index));
+}
+
+void TOMEAbstractList::Clear() {
+    if (Owning) {
+        while (!items_.empty()) delete items_.back();
+    } else {
+        while (!items_.empty()) EraseAt(items_.size() - 1);
+    }
+    pendingIndexes_.clear();
+}
+
+void TOMEAbstractList::FreeAll() {
+    while (!items_.empty()) {
+        TOMEAbstractObject* item = items_.back();
+        EraseAt(items_.size() - 1);
+        delete item;
+    }
+    if (Owning)
+        if (ProjectContext* context = CurrentContext()) context->MarkModified();
+}
+
+void TOMEAbstractList::NotifyList(std::uint8_t operation, TOMEAbstractObject* item) const {
+    if (!Owning) return;
+    ProjectContext* context = CurrentContext();
+    if (context == nullptr || context->ModelRunning()) return;
+    context->MarkModified();
+    if (item != nullptr) context->Notify({operation, KindCode, 0, 0, item});
+}
+
+std::uint8_t TOMEAbstractList::LoadFromStream(TTaggedReader& reader, bool full) {
+    // Records belong in main lists, indexes in sub-lists.
+    if (full != Owning) return LoadErrorCode;
+    pendingIndexes_.clear();
+    std::uint8_t firstItemFailure = 0;
+    try {
+        reader.ReadListBegin();
+        const std::int32_t count = reader.ReadCount();
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (full) {
+                TOMEAbstractObject* item = NewItem();
+                const std::uint8_t code = item->LoadFromStream(reader);
+                item->InMainList = true;
+                AppendLoaded(item);
+                if (code != 0 && firstItemFailure == 0) firstItemFailure = code;
+            } else {
+                pendingIndexes_.push_back(reader.ReadInteger());
+            }
+        }
+        reader.ReadListEnd();
+    } catch (const ETaggedStreamError&) {
+        return LoadErrorCode;
+    }
+    return firstItemFailure;
+}
+
+std::uint8_t TOMEAbstractList::SaveToStream(TTaggedWriter& writer, bool full) const {
+    const TOMEAbstractList* main = MainList();
+    writer.WriteListBegin();
+    writer.WriteInteger(Count());
+    for (const TOMEAbstractObject* item : items_) {
+        if (full) {
+            if (item->SaveToStream(writer) != 0) return LoadErrorCode;
+        } else {
+            writer.WriteInteger(main != nullptr ? main->PositionOf(item) : -1);
+        }
+    }
+    writer.WriteListEnd();
+    return 0;
+}
+
+void TOMEAbstractList::UpdatePointers() {
+    const TOMEAbstractList* main = MainList();
+    std::vector<int> indexes = std::move(pendingIndexes_);
+    pendingIndexes_.clear();
+    if (main == nullptr) return;
+    std::unordered_set<const TOMEAbstractObject*> present(items_.begin(), items_.end());
+    for (int index : indexes) {
+        TOMEAbstractObject* item = main->ItemAtBase(index);
+        if (item != nullptr && present.insert(item).second) AppendLoaded(item);
+    }
+}
+
+void TOMEAbstractList::UpdateItemPointers() {
+    for (TOMEAbstractObject* item : items_) item->UpdatePointers();
+}
+
+// --- The typed lists -------------------------------------------------------
+
+namespace {
+
+template <class MainListMember>
+const TOMEAbstractList* CurrentMain(MainListMember member) {
+    TOMEProjectData* data = CurrentProjectData();
+    return data == nullptr ? nullptr : &(data->*member);
+}
+
+}  // namespace
+
+#define DORIRAV_DEFINE_LIST(Item, ListName, Member, ErrorCode, KindCode)                         \
+    ListName::ListName(bool owning) : TOMEItemList<Item>(ErrorCode, KindCode, owning) {}          \
+    TOMEAbstractObject* ListName::NewItem() const { return new Item(); }                          \
+    const TOMEAbstractList* ListName::MainList() const { return CurrentMain(&TOMEProjectData::Member); }
+
+DORIRAV_DEFINE_LIST(TOMEClass, TOMEClassList, Classes, 1, kind::Class)
+DORIRAV_DEFINE_LIST(TOMEModel, TOMEModelList, Models, 3, kind::Model)
+DORIRAV_DEFINE_LIST(TOMEDataTemp, TOMEDataTempList, DataTemps, 2, kind::DataTemp)
+DORIRAV_DEFINE_LIST(TOMESymbol, TOMESymbolList, Symbols, 4, kind::Symbol)
+DORIRAV_DEFINE_LIST(TOMEDObject, TOMEDObjectList, DObjects, 5, kind::DObject)
+DORIRAV_DEFINE_LIST(TOMEDataInst, TOMEDataInstList, DataInsts, 6, kind::DataInst)
+DORIRAV_DEFINE_LIST(TOMEDataLink, TOMEDataLinkList, DataLinks, 7, kind::DataLink)
+DORIRAV_DEFINE_LIST(TOMEParseRes, TOMEParseResList, ParseResults, 8, kind::ParseRes)
+DORIRAV_DEFINE_LIST(TOMEParseLib, TOMEParseLibList, ParseLibs, 9, kind::ParseLib)
+DORIRAV_DEFINE_LIST(TOMESaveValue, TOMESaveValueList, SaveValues, 10, kind::SaveValue)
+DORIRAV_DEFINE_LIST(TOMETemporal, TOMETemporalList, Temporals, 12, kind::Temporal)
+DORIRAV_DEFINE_LIST(TOMEValue, TOMEValueList, Values, 13, kind::Value)
+
+#undef DORIRAV_DEFINE_LIST
+
+TOMESaveValue* TOMESaveValueList::FindFor(const TOMEDataInst& instance) const {
+    for (TOMESaveValue* entry : *this) {
+        if (entry->SaveType == SVT_DATATEMP && entry->DataTemp == instance.DataTemplate) return entry;
+        if (entry->SaveType == SVT_DATAINST && entry->DataInst == &instance) return entry;
+    }
+    return nullptr;
+}
+
+// --- Typed Add of the main lists ------------------------------------------
+
+void TOMEMainClassList::Add(TOMEClass* item) {
+    if (item == nullptr) return;
+    if (item->ClassID == -1 && !Holds(*item)) item->ClassID = Project().NextClassID();
+    AddBase(item);
+}
+
+void TOMEMainModelList::Add(TOMEModel* item) {
+    if (AddBase(item) && item->Class != nullptr) item->Class->Models.Add(item);
+}
+
+void TOMEMainDataTempList::Add(TOMEDataTemp* item) {
+    if (AddBase(item) && item->Class != nullptr) item->Class->DataTemplates.Add(item);
+}
+
+void TOMEMainSymbolList::Add(TOMESymbol* item) {
+    if (AddBase(item) && item->Model != nullptr) item->Model->Symbols.Add(item);
+}
+
+void TOMEMainDObjectList::Add(TOMEDObject* item) {
+    if (item == nullptr) return;
+    if (item->ObjectID == -1 && !Holds(*item)) item->SetObjectID(Project().NextObjectID());
+    if (AddBase(item) && item->Class != nullptr) CreateDataInstances(*item);
+}
+
+void TOMEMainDObjectList::CreateDataInstances(TOMEDObject& object) {
+    ProjectContext* context = CurrentContext();
+    TOMEProjectData& project = Project();
+    for (TOMEDataTemp* dataTemplate : object.Class->DataTemplates) {
+        TOMEDataInst* instance = dataTemplate->CreateDataInst();
+        instance->SetObject(&object);
+        const auto precision =
+            IsValidPrecision(dataTemplate->Precision) ? static_cast<ValuePrecType>(dataTemplate->Precision) : VP_BYTE;
+        const bool temporal = dataTemplate->DefaultValueType == (VF_MATRIX | VF_TEMPORAL);
+        if (temporal && context != nullptr) context->ComputeRunPeriod();
+        TOMEValue* value = nullptr;
+        if (temporal && context != nullptr && context->TemporalData()) {
+            value = new TOMEValue(context->FoundStepCount(), precision, VF_MATRIX | VF_TEMPORAL, 1);
+            value->SetParent(instance);
+            project.Values.Add(value);
+            value->MakeTemporal();
+            if (TOMETemporal* definition = value->Temporal()) {
+                definition->SetStartDate(context->FirstDate());
+                definition->SetStepLength(context->StepLength());
+            }
+        } else {
+            const std::int32_t flags = dataTemplate->DefaultValueType & (VF_SCALAR | VF_MATRIX);
+            value = new TOMEValue(dataTemplate->DefaultWidth, precision, flags, dataTemplate->DefaultHeight);
+            value->SetParent(instance);
+            project.Values.Add(value);
+        }
+        project.DataInsts.Add(instance);
+    }
+}
+
+void TOMEMainDataInstList::Add(TOMEDataInst* item) {
+    if (AddBase(item) && item->Object != nullptr) item->Object->DataInstances.Add(item);
+}
+
+void TOMEMainDataLinkList::Add(TOMEDataLink* item) {
+    if (item == nullptr) return;
+    if (!Holds(*item)) {
+        TOMEDataInst* source = item->Source;
+        TOMEDataInst* destination = item->Destination;
+        if (source != nullptr && destination != nullptr && source->Object != nullptr &&
+            destination->Object != nullptr) {
+            source->Object->OutgoingLinks.Add(item);
+            source->OutgoingLinks.Add(item);
+            destination->Object->IncomingLinks.Add(item);
+            destination->IncomingLinks.Add(item);
+        }
+    }
+    AddBase(item);
+}
+
+void TOMEMainDataLinkList::Remove(TOMEAbstractObject* item) {
+    auto* link = static_cast<TOMEDataLink*>(item);
+    if (link != nullptr && Holds(*link)) {
+        if (TOMEDataInst* source = link->Source) {
+            source->OutgoingLinks.Extract(link);
+            if (source->Object != nullptr) source->Object->OutgoingLinks.Extract(link);
+        }
+        if (TOMEDataInst* destination = link->Destination) {
+            destination->IncomingLinks.Extract(link);
+            if (destination->Object != nullptr) destination->Object->IncomingLinks.Extract(link);
+        }
+    }
+    TOMEAbstractList::Remove(item);
+}
+
+void TOMEMainParseResList::Add(TOMEParseRes* item) {
+    if (!AddBase(item)) return;
+    if (item->ParentData != nullptr && item->ParentData->Object != nullptr)
+        item->ParentData->Object->RunValues.Add(item);
+    if (item->Run != nullptr) item->Run->ParseResults.Add(item);
+}
+
+void TOMEMainParseLibList::Add(TOMEParseLib* item) {
+    if (item == nullptr) return;
+    if (item->RunCode == -1 && !Holds(*item)) item->RunCode = Project().NextRunCode();
+    AddBase(item);
+}
+
+void TOMEMainTemporalList::Add(TOMETemporal* item) {
+    if (AddBase(item) && item->Value() != nullptr) item->Value()->AdoptTemporal(item);
+}
+
+void TOMEMainValueList::Add(TOMEValue* item) {
+    if (item == nullptr) return;
+    TOMEAbstractObject* parent = item->Parent();
+    auto* instance = item->ParentKind() == kParentDataInst ? dynamic_cast<TOMEDataInst*>(parent) : nullptr;
+    auto* saved = item->ParentKind() == kParentParseRes ? dynamic_cast<TOMEParseRes*>(parent) : nullptr;
+    if (parent != nullptr && instance == nullptr && saved == nullptr)
+        throw std::invalid_argument("Value parent is unknown");
+    if (!AddBase(item)) return;
+    // A definition made before the value was listed joins the temporal list
+    // with it, so that it is stored with the project.
+    if (TOMETemporal* definition = item->Temporal(); definition != nullptr && !definition->InMainList)
+        Project().Temporals.Add(definition);
+    if (instance != nullptr) instance->Value = item;
+    if (saved != nullptr) saved->Value = item;
+}
+
+}  // namespace dorirav

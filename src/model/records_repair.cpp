@@ -1,0 +1,135 @@
+// After a load, the references of a file must agree with each other before
+// the destruction cascades can rely on them: a sub-list holds exactly the
+// items that name its owner, and the object hierarchy is a tree. A file
+// written by the program always agrees; a damaged one is brought into line
+// here instead of leaving references that would dangle later.
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/items.h"
+#include "model/project_data.h"
+#include "model/value.h"
+
+namespace dorirav {
+
+namespace {
+
+// Drops the members for which `belongs` fails; returns how many.
+template <class T, class Belongs>
+std::size_t Prune(TOMEItemList<T>& list, Belongs belongs) {
+    std::size_t dropped = 0;
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        T* item = list.ItemAt(i);
+        if (!belongs(item)) {
+            list.Extract(item);
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
+}  // namespace
+
+std::size_t TOMEProjectData::RepairReferences() {
+    CurrentProjectDataScope scope(this);
+    std::size_t repairs = BreakParentLoops();
+
+    for (TOMEClass* owner : Classes) {
+        repairs += Prune(owner->Models, [owner](const TOMEModel* m) { return m->Class == owner; });
+        repairs += Prune(owner->DataTemplates, [owner](const TOMEDataTemp* t) { return t->Class == owner; });
+    }
+    for (TOMEModel* model : Models)
+        repairs += Prune(model->Symbols, [model](const TOMESymbol* s) { return s->Model == model; });
+    for (TOMEDObject* object : DObjects) {
+        repairs += Prune(object->Children, [object](const TOMEDObject* c) { return c->Parent == object; });
+        repairs += Prune(object->DataInstances, [object](const TOMEDataInst* i) { return i->Object == object; });
+        repairs += Prune(object->IncomingLinks,
+                         [object](const TOMEDataLink* l) { return l->DestinationObject() == object; });
+        repairs += Prune(object->OutgoingLinks, [object](const TOMEDataLink* l) { return l->SourceObject() == object; });
+        repairs += Prune(object->RunValues, [object](const TOMEParseRes* r) {
+            return r->ParentData != nullptr && r->ParentData->Object == object;
+        });
+    }
+    for (TOMEDataInst* instance : DataInsts) {
+        repairs += Prune(instance->IncomingLinks, [instance](const TOMEDataLink* l) { return l->Destination == instance; });
+        repairs += Prune(instance->OutgoingLinks, [instance](const TOMEDataLink* l) { return l->Source == instance; });
+        // A value belongs to the item it names as its parent, and only to it.
+        if (instance->Value != nullptr && instance->Value->Parent() != instance) {
+            instance->Value = nullptr;
+            ++repairs;
+        }
+    }
+    for (TOMEParseRes* result : ParseResults) {
+        if (result->Value != nullptr && result->Value->Parent() != result) {
+            result->Value = nullptr;
+            ++repairs;
+        }
+    }
+    for (TOMEParseLib* run : ParseLibs)
+        repairs += Prune(run->ParseResults, [run](const TOMEParseRes* r) { return r->Run == run; });
+
+    // Appends items missing from the sub-lists that should hold them,
+    // looking members up in sets built once per list.
+    std::unordered_map<const TOMEAbstractList*, std::unordered_set<const TOMEAbstractObject*>> members;
+    auto ensure = [&](TOMEAbstractList* list, TOMEAbstractObject* item) {
+        auto [entry, fresh] = members.try_emplace(list);
+        if (fresh) entry->second.insert(list->items_.begin(), list->items_.end());
+        if (!entry->second.insert(item).second) return;
+        list->AppendLoaded(item);
+        ++repairs;
+    };
+    for (TOMEModel* model : Models)
+        if (model->Class != nullptr) ensure(&model->Class->Models, model);
+    for (TOMEDataTemp* dataTemplate : DataTemps)
+        if (dataTemplate->Class != nullptr) ensure(&dataTemplate->Class->DataTemplates, dataTemplate);
+    for (TOMESymbol* symbol : Symbols)
+        if (symbol->Model != nullptr) ensure(&symbol->Model->Symbols, symbol);
+    for (TOMEDObject* object : DObjects)
+        if (object->Parent != nullptr) ensure(&object->Parent->Children, object);
+    for (TOMEDataInst* instance : DataInsts)
+        if (instance->Object != nullptr) ensure(&instance->Object->DataInstances, instance);
+    for (TOMEDataLink* link : DataLinks) {
+        if (TOMEDataInst* source = link->Source) {
+            ensure(&source->OutgoingLinks, link);
+            if (source->Object != nullptr) ensure(&source->Object->OutgoingLinks, link);
+        }
+        if (TOMEDataInst* destination = link->Destination) {
+            ensure(&destination->IncomingLinks, link);
+            if (destination->Object != nullptr) ensure(&destination->Object->IncomingLinks, link);
+        }
+    }
+    for (TOMEParseRes* result : ParseResults) {
+        if (result->ParentData != nullptr && result->ParentData->Object != nullptr)
+            ensure(&result->ParentData->Object->RunValues, result);
+        if (result->Run != nullptr) ensure(&result->Run->ParseResults, result);
+    }
+    return repairs;
+}
+
+std::size_t TOMEProjectData::BreakParentLoops() {
+    enum class Walk { OnPath, Done };
+    std::unordered_map<const TOMEDObject*, Walk> seen;
+    std::size_t broken = 0;
+    std::vector<TOMEDObject*> path;
+    for (TOMEDObject* start : DObjects) {
+        path.clear();
+        TOMEDObject* object = start;
+        while (object != nullptr && !seen.contains(object)) {
+            seen.emplace(object, Walk::OnPath);
+            path.push_back(object);
+            object = object->Parent;
+        }
+        // Reaching an object of this same walk closes a loop: the last step
+        // into it is cut.
+        if (object != nullptr && seen[object] == Walk::OnPath) {
+            path.back()->Parent = nullptr;
+            ++broken;
+        }
+        for (TOMEDObject* walked : path) seen[walked] = Walk::Done;
+    }
+    return broken;
+}
+
+}  // namespace dorirav

@@ -1,0 +1,85 @@
+#pragma once
+// INI text held in memory: "[Section]" header lines, each followed by
+// "key=value" lines. The project settings file and the domain and class
+// files are kept in this form.
+//
+// Section and key names compare without regard to ASCII case; the spelling
+// first seen is kept. Sections and keys keep the order in which they were
+// read and then added. Values are returned as stored, with no quote or
+// escape handling. Text is UTF-8 throughout.
+//
+// Reading accepts CR LF, LF and lone CR line ends; lines starting with ';'
+// or '#' are comments; any other line that is neither a section header nor
+// a key=value pair is skipped. Blanks around names and values are not part
+// of them. A key repeated within a section keeps its last value.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorirav {
+
+// A section, key or value that the INI text cannot carry: a line break or a
+// NUL anywhere, a ']' in a section name, an empty key, a key holding '=' or
+// starting with '[', ';' or '#'.
+class EIniWriteError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+class IniFile {
+public:
+    IniFile();
+    ~IniFile();
+    IniFile(IniFile&&) noexcept;
+    IniFile& operator=(IniFile&&) noexcept;
+
+    // Replaces the whole content by what `text` holds. Never fails: what
+    // cannot be understood is skipped.
+    void Load(std::string_view text);
+    // The content as text with CR LF line ends. Until the content changes
+    // this is exactly the text last loaded, byte for byte.
+    std::string Save() const;
+
+    // Numbers are decimal, with '.' as the decimal separator. A value that
+    // is absent or not a valid number of the asked kind (including one out
+    // of range) reads as the default.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    // Any non-zero integer is true.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
+
+    // Writing creates the section and the key as needed, at the end. Blanks
+    // around the value are dropped because the text cannot carry them.
+    // Throws EIniWriteError for a name or value the text cannot carry.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Written as 1 or 0.
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // Written in the shortest form that reads back as the same number.
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    bool SectionExists(std::string_view section) const;
+    bool KeyExists(std::string_view section, std::string_view key) const;
+    // In file order, spelled as first seen.
+    std::vector<std::string> Sections() const;
+    std::vector<std::string> Keys(std::string_view section) const;
+
+    // Removing what does not exist does nothing. A section whose last key is
+    // deleted stays, empty.
+    void DeleteKey(std::string_view section, std::string_view key);
+    void EraseSection(std::string_view section);
+
+private:
+    struct Store;
+    std::unique_ptr<Store> store_;
+    // The text last loaded, handed back while nothing has changed.
+    std::string loadedText_;
+    bool changed_ = false;
+};
+
+}  // namespace dorirav
