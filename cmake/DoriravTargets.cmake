@@ -3,6 +3,11 @@
 # Warnings for our own code; errors too, so that nothing slips through.
 function(dorirav_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # GCC 12 at -O3 reports impossible overlaps inside std::string
+  # concatenation (a known false positive of -Wrestrict).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A library made of every .cpp file in the calling folder.

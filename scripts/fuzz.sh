@@ -27,7 +27,7 @@ if [ ! -d "$seeds" ]; then
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
-  -DDORIRAV_FUZZ=ON -DDORIRAV_BUILD_TESTS=OFF -DDORIRAV_BUILD_BENCH=OFF >/dev/null
+  -DDORIRAV_FUZZ=ON -DDORIRAV_BUILD_TESTS=OFF -DDORIRAV_BUILD_BENCH=OFF -DDORIRAV_BUILD_GUI=OFF >/dev/null
 cmake --build "$build" -j2 --target "$target"
 
 mkdir -p "$work" "$artifacts"

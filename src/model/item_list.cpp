@@ -25,14 +25,7 @@ void RemoveOneHolder(std::vector<TOMEAbstractList*>& holders, const TOMEAbstract
 
 }  // namespace
 
-TOMEAbstractList::~TOMEAbstractList() {
-    if (Owning) {
-        // Each destroyed item leaves this list itself.
-        while (!items_.empty()) delete items_.back();
-    } else {
-        while (!items_.empty()) EraseAt(items_.size() - 1);
-    }
-}
+TOMEAbstractList::~TOMEAbstractList() { TOMEAbstractList::Clear(); }
 
 bool TOMEAbstractList::Holds(const TOMEAbstractObject& item) const {
     return std::find(item.holders_.begin(), item.holders_.end(), this) != item.holders_.end();
@@ -119,6 +112,7 @@ void TOMEAbstractList::Extract(TOMEAbstractObject* item) {
 
 void TOMEAbstractList::Clear() {
     if (Owning) {
+        // A destroyed item leaves every list that holds it, this one too.
         while (!items_.empty()) delete items_.back();
     } else {
         while (!items_.empty()) EraseAt(items_.size() - 1);
@@ -129,7 +123,7 @@ void TOMEAbstractList::Clear() {
 void TOMEAbstractList::FreeAll() {
     while (!items_.empty()) {
         TOMEAbstractObject* item = items_.back();
-        EraseAt(items_.size() - 1);
+        if (!Owning) EraseAt(items_.size() - 1);
         delete item;
     }
     if (Owning)
