@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program.
+#   ./run.sh [PROJECT.zud]
+# Without a project file the program starts without one (File > New creates
+# one). Without a display (DISPLAY or WAYLAND_DISPLAY) it says how to run it
+# instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -7,5 +11,12 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DDORIRAV_BUILD_TESTS=OFF -DDORIRAV_BUILD_BENCH=OFF
 cmake --build build
 
-echo "The program's window is not built yet; here is the command-line tool:"
-exec build/src/app/dorirav "$@"
+program=build/src/app/gui/DORIRavevid
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)."
+  echo "On a desktop session run:   $program [PROJECT.zud]"
+  echo "Pictures of the windows:    scripts/screenshots.sh FOLDER"
+  exit 0
+fi
+
+exec "$program" "$@"

@@ -220,6 +220,8 @@ void TOMEManager::CreatePredefinedItems() {
         "  return 0;\r\n}\r\n\r\nfunction Main()\r\n{\r\n  // output is a delayed version of the input\r\n"
         "  Output = Input;\r\n  return 0;\r\n}\r\n");
     AddModel(delayModel);
+    CompileModel(delayModel, kCompileBatch);
+    BindSymbolsToTemplates(*delayModel);
 
     auto* globalClass = new TOMEClass();
     globalClass->ClassID = kGlobalClassID;
@@ -234,6 +236,10 @@ void TOMEManager::CreatePredefinedItems() {
     globalObject->SetName("VOZE Globals");
     globalObject->SetDescription("Main object for storing global data");
     AddDObject(globalObject);
+}
+
+void TOMEManager::CompileModel(TOMEModel* model, int mode) {
+    if (model != nullptr) dorirav::CompileModel(*this, *model, mode, compileHooks_);
 }
 
 // --- Settings, default views, paths, compile log -----------------------------

@@ -14,6 +14,7 @@
 #include "model/host_services.h"
 #include "model/items.h"
 #include "project/file_access.h"
+#include "project/model_compiler.h"
 #include "project/settings.h"
 #include "runtime/run_clock.h"
 #include "runtime/run_messages.h"
@@ -57,6 +58,8 @@ public:
     virtual void CommitEdits() = 0;
     // The modified flag changed: refresh the command states.
     virtual void ModifiedChanged() = 0;
+    // A run message joined the log: an open message log view shows it.
+    virtual void MessageLogged(const RunMessage&) {}
 };
 
 bool IsDelayObject(const TOMEDObject* object);
@@ -174,6 +177,12 @@ public:
     std::string GetDesktopFileName() const { return ProjectFolder + ProjectBaseName + ".dsk"; }
     static std::string GetBaseName(const std::string& fileName);
 
+    // --- Compiling ---------------------------------------------------------
+    // Mode 1 (batch) asks nothing; mode 0 lets the window link the model's
+    // symbols through the hooks.
+    void CompileModel(TOMEModel* model, int mode);
+    void SetCompileHooks(CompileHooks hooks) { compileHooks_ = std::move(hooks); }
+
     // --- Compile log -------------------------------------------------------
     void OpenCompileLog();
     void WriteCompileLog(const std::string& text);
@@ -218,7 +227,9 @@ public:
     int MaxMessagesInLog() const override { return settings_.MaxMessagesInLog; }
     bool DebugInfo() const override { return settings_.DebugInfo; }
     std::optional<RunLocation> ExecutingModel() const override;
-    void MessageLogged(const RunMessage&) override {}
+    void MessageLogged(const RunMessage& message) override {
+        if (observer_ != nullptr) observer_->MessageLogged(message);
+    }
 
     // The object whose model is executing, and that model; set by the loader.
     TOMEDObject* CurrentObject = nullptr;
@@ -239,6 +250,7 @@ private:
     HostServices& host_;
     ProjectObserver* observer_ = nullptr;
     std::function<std::string(const std::string&)> resourceLoader_;
+    CompileHooks compileHooks_;
     TSettings settings_;
     TOMEFileAccessClass fileAccess_;
     TOMETemporalManager runClock_;

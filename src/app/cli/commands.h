@@ -21,5 +21,7 @@ int CommandInfo(const Words& words);
 int CommandSaveAs(const Words& words);
 int CommandShow(const Words& words);
 int CommandSet(const Words& words);
+int CommandCompileFile(const Words& words);
+int CommandCompile(const Words& words);
 
 }  // namespace dorirav::cli

@@ -16,6 +16,10 @@ constexpr Command kCommands[] = {
      CommandSaveAs},
     {"show", "show PROJECT.zud OBJECT TEMPLATE", "print an object's data in the value text form", CommandShow},
     {"set", "set PROJECT.zud OBJECT TEMPLATE 'VALUE TEXT'", "store a value and save", CommandSet},
+    {"compile-file", "compile-file MODEL.vd [--listing FILE] [--symbols FILE] [--no-optimise]",
+     "compile a formula file on its own and print its messages", CommandCompileFile},
+    {"compile", "compile PROJECT.zud [--model CLASS/MODEL] [--listing FILE]",
+     "compile the project's models, link their symbols to templates and save", CommandCompile},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -1,0 +1,71 @@
+// Compile speed: a generated 20,000-line model through the whole compile
+// driver (scanner, parser, code generation, optimiser, conversion), reported
+// as formula lines per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+
+namespace {
+
+using dorirav::CompileFormula;
+using dorirav::CompileOptions;
+using dorirav::CompileResult;
+
+constexpr int kLines = 20000;
+constexpr int kLinesPerFunction = 100;
+
+// Functions of straight-line arithmetic, conditions and loops over a few
+// globals and locals, then a Main calling some of them.
+std::vector<std::string> GeneratedModel() {
+    std::vector<std::string> lines;
+    lines.reserve(kLines);
+    int function = 0;
+    while (static_cast<int>(lines.size()) + kLinesPerFunction + 8 < kLines) {
+        const std::string index = std::to_string(function);
+        lines.push_back("function step" + index + "(p) {");
+        lines.push_back("  v = p * 0.5 + Rain" + std::to_string(function % 7) + ";");
+        for (int line = 0; static_cast<int>(lines.size()) % kLinesPerFunction != kLinesPerFunction - 2; ++line) {
+            switch (line % 4) {
+                case 0: lines.push_back("  v = v + " + std::to_string(line) + " * Storage - p / 3;"); break;
+                case 1: lines.push_back("  if (v > 100) v = v - 1; else Storage = Storage + v;"); break;
+                case 2: lines.push_back("  while (v > " + std::to_string(line) + ") v--;"); break;
+                default: lines.push_back("  Flow = min(Flow, v) + sqrt(Abs(v)); // keep it positive"); break;
+            }
+        }
+        lines.push_back("  return v;");
+        lines.push_back("}");
+        ++function;
+    }
+    lines.push_back("function Main() {");
+    while (static_cast<int>(lines.size()) < kLines - 2) {
+        const int callee = static_cast<int>(lines.size()) % function;
+        lines.push_back("  Flow = step" + std::to_string(callee) + "(Flow);");
+    }
+    lines.push_back("  return 0;");
+    lines.push_back("}");
+    return lines;
+}
+
+void CompileGeneratedModel(benchmark::State& state) {
+    const std::vector<std::string> model = GeneratedModel();
+    CompileOptions options;
+    options.optimise = state.range(0) != 0;
+    for (auto _ : state) {
+        CompileResult result = CompileFormula(model, options);
+        if (!result.converted) {
+            state.SkipWithError(result.messages.empty() ? "not converted" : result.messages.front().text.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.image.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(CompileGeneratedModel)->ArgName("optimise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,180 @@
+#pragma once
+// The model executor: an interpreter for the 32-bit x86 code the model
+// compiler emits. A compiled image is decoded once into a compact instruction
+// array (ModelProgram) and then run any number of times against fresh slot
+// words. The executor has an address space of its own with three regions: the
+// slot table (EDI points at its first word), a bounded stack and the
+// current-line cell. Code is not addressable data, so a model can neither read
+// nor rewrite it. Library slots hold addresses from a reserved range; calling
+// one dispatches to the library through LibraryDispatch. Anything outside the
+// emitted instruction forms, and every access outside the three regions, ends
+// the run with an EModelCodeFault naming the code offset.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "compiler/library_table.h"
+#include "model/run_errors.h"
+
+namespace dorirav {
+
+// Where the slot table lies; EDI holds this address for the whole run.
+inline constexpr std::uint32_t kSlotTableAddress = 0x00400000;
+// The address the LineNumber slot must hold: the current-line cell.
+inline constexpr std::uint32_t kLineCellAddress = 0x00010000;
+// The stack grows down from here.
+inline constexpr std::uint32_t kStackTopAddress = 0x7FFF0000;
+// Library entry k is called through the address kLibraryBaseAddress + k.
+inline constexpr std::uint32_t kLibraryBaseAddress = 0xFFFF0000;
+// The return address of the outermost call: returning to it ends the run.
+inline constexpr std::uint32_t kReturnSentinelAddress = 0xFFFE0000;
+
+inline constexpr std::size_t kDefaultStackBytes = std::size_t{1} << 20;
+
+// The word a library slot holds for the executor.
+inline constexpr std::uint32_t LibrarySlotWord(LibraryEntry entry) {
+    return kLibraryBaseAddress + static_cast<std::uint32_t>(entry);
+}
+
+// A fault of the model's code: an instruction the executor does not know, a
+// jump outside the code, an access outside the model's data, a stack overflow.
+class EModelCodeFault : public EModelRunError {
+public:
+    EModelCodeFault(const std::string& what, std::uint32_t codeOffset);
+    // The offset of the faulting instruction from the first code byte.
+    std::uint32_t CodeOffset() const { return codeOffset_; }
+
+private:
+    std::uint32_t codeOffset_;
+};
+
+// The library as the executor sees it. The arguments of a call arrive in the
+// order the code pushed them; the executor removes them from the stack (the
+// count comes from the library table) and puts the answer into EAX.
+class LibraryDispatch {
+public:
+    virtual ~LibraryDispatch() = default;
+    virtual std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) = 0;
+
+    // A stop requested during a call ends the running model after that call.
+    void RequestStop() { stopRequested_ = true; }
+    void ClearStop() { stopRequested_ = false; }
+    bool StopRequested() const { return stopRequested_; }
+
+private:
+    bool stopRequested_ = false;
+};
+
+// One library call as a TracingDispatch saw it.
+struct LibraryCallRecord {
+    LibraryEntry entry;
+    std::int32_t line;  // the current line when the call was made
+    std::vector<std::uint32_t> arguments;
+    std::uint32_t result;
+    friend bool operator==(const LibraryCallRecord&, const LibraryCallRecord&) = default;
+};
+
+// Records every call, then passes it on; a stop the inner dispatch requests is
+// passed back to the executor.
+class TracingDispatch : public LibraryDispatch {
+public:
+    TracingDispatch(LibraryDispatch& inner, const std::int32_t& currentLine)
+        : inner_(inner), currentLine_(currentLine) {}
+
+    std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) override;
+    const std::vector<LibraryCallRecord>& Calls() const { return calls_; }
+
+private:
+    LibraryDispatch& inner_;
+    const std::int32_t& currentLine_;
+    std::vector<LibraryCallRecord> calls_;
+};
+
+enum class OpCode : std::uint8_t {
+    PushEbp, PopEbp, MovEbpEsp, MovEspEbp, PushEax, PopEax, Ret,
+    PushSlot, LoadSlot, StoreSlot,      // operand: slot index
+    PushFrame, LoadFrame, StoreFrame,   // operand: displacement from EBP
+    PushImmediate,                      // operand: the pushed word
+    StoreThroughEax,                    // operand: the stored word
+    CallEax, OrAlAl,
+    Jz, Jmp, Call,                      // operand: index of the target op
+    Fault,                              // operand: index into the fault texts
+    // Fused sequences, each standing for instructions that follow each other:
+    LineRecord,  // LoadSlot then StoreThroughEax: operand slot index, extra the stored word
+    CallSlot,    // LoadSlot then CallEax: operand slot index
+    PushSlots,   // several PushSlot: operand the count, extra where their slots begin in PushedSlots()
+};
+
+struct Op {
+    OpCode code;
+    std::uint32_t offset;  // code offset of the (first) instruction, for faults and return addresses
+    std::int32_t operand;
+    std::int32_t extra = 0;
+};
+
+// A compiled image decoded for the executor. Decoding follows the code from
+// the entry points, so bytes that no path reaches (the closing banner, for
+// one) are never decoded. A bad instruction on some path becomes a fault op
+// that ends the run only when it is reached. Sequences the code generator
+// emits together (line records, library calls, runs of argument pushes)
+// become one op each; a jump into the middle of one decodes the rest apart.
+class ModelProgram {
+public:
+    // `image` is the slot table (4 bytes per slot) followed by the code;
+    // `entries` are code offsets the program may be started at. Throws
+    // EModelRunError when the image is shorter than its slot table or too big.
+    static ModelProgram Decode(std::span<const std::uint8_t> image, std::size_t slotCount,
+                               std::span<const std::int32_t> entries);
+
+    std::size_t SlotCount() const { return slotCount_; }
+    std::size_t CodeSize() const { return opAtOffset_.size() - 1; }
+    std::uint32_t CodeAddress() const { return kSlotTableAddress + static_cast<std::uint32_t>(4 * slotCount_); }
+    const std::vector<Op>& Ops() const { return ops_; }
+    // The op an instruction starting at `codeOffset` was decoded to; -1 when
+    // no decoded path reaches that offset.
+    std::int32_t OpAt(std::uint32_t codeOffset) const {
+        return codeOffset < opAtOffset_.size() ? opAtOffset_[codeOffset] : -1;
+    }
+    const std::string& FaultText(std::int32_t index) const { return faultTexts_[static_cast<std::size_t>(index)]; }
+    // The slot indexes of the PushSlots ops, one run after another.
+    const std::vector<std::int32_t>& PushedSlots() const { return pushedSlots_; }
+
+private:
+    friend class ProgramDecoder;
+    ModelProgram() = default;
+
+    std::size_t slotCount_ = 0;
+    std::vector<Op> ops_;
+    std::vector<std::int32_t> opAtOffset_;  // one per code byte, plus the end of the code
+    std::vector<std::string> faultTexts_;
+    std::vector<std::int32_t> pushedSlots_;
+};
+
+struct RunOutcome {
+    std::uint32_t eax = 0;
+    bool stopped = false;  // the dispatch requested a stop
+};
+
+class Executor {
+public:
+    // The LineNumber slot's cell is `currentLine`: the code's line records go
+    // straight into it.
+    explicit Executor(std::int32_t& currentLine, std::size_t stackBytes = kDefaultStackBytes);
+
+    // Calls the function at `entryOffset` (one of the entries the program was
+    // decoded for) with EDI at the slot table, whose words are `slots`; the
+    // code reads and writes them in place. Throws EModelCodeFault for a fault
+    // of the code; exceptions from the dispatch pass through. Not re-entrant.
+    RunOutcome Run(const ModelProgram& program, std::int32_t entryOffset, std::span<std::uint32_t> slots,
+                   LibraryDispatch& dispatch);
+
+private:
+    std::int32_t& currentLine_;
+    std::vector<std::uint8_t> stack_;
+    bool running_ = false;
+};
+
+}  // namespace dorirav

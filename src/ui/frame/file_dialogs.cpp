@@ -1,0 +1,75 @@
+#include "ui/frame/file_dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace dorirav {
+
+namespace {
+
+const QStringList kProjectFilters{QStringLiteral("DORIRavevid files (*.zud)"), QStringLiteral("Any file (*)")};
+
+struct DialogSpec {
+    QString title;
+    QStringList filters;
+    QString defaultSuffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString folder;
+    QString preset;
+    int filterIndex = 0;
+};
+
+std::optional<QString> Ask(QWidget* parent, const DialogSpec& spec) {
+    QFileDialog dialog(parent, spec.title, spec.folder);
+    dialog.setNameFilters(spec.filters);
+    if (spec.filterIndex >= 0 && spec.filterIndex < spec.filters.size())
+        dialog.selectNameFilter(spec.filters.at(spec.filterIndex));
+    dialog.setAcceptMode(spec.mode);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setViewMode(QFileDialog::Detail);
+    // Opening needs an existing file; saving an existing folder, and asks
+    // before a file is overwritten.
+    dialog.setFileMode(spec.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!spec.preset.isEmpty()) dialog.selectFile(spec.preset);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+QString DataFolder() { return QDir::current().filePath(QStringLiteral("Data")); }
+
+}  // namespace
+
+std::optional<QString> AskOpenProject(QWidget* parent) {
+    return Ask(parent, {QStringLiteral("Open an existing project"), kProjectFilters, QStringLiteral("zud"),
+                        QFileDialog::AcceptOpen, DataFolder(), QString(), 0});
+}
+
+std::optional<QString> AskNewProject(QWidget* parent) {
+    return Ask(parent, {QStringLiteral("Create a new project"), kProjectFilters, QStringLiteral("zud"),
+                        QFileDialog::AcceptSave, DataFolder(), QString(), 0});
+}
+
+std::optional<QString> AskSaveProjectAs(QWidget* parent, const QString& currentPath) {
+    return Ask(parent, {QStringLiteral("Save project as"), kProjectFilters, QStringLiteral("zud"),
+                        QFileDialog::AcceptSave, DataFolder(), currentPath, 0});
+}
+
+std::optional<QString> AskImportFile(QWidget* parent) {
+    return Ask(parent, {QStringLiteral("Import data"), {QStringLiteral("Class files (*.cls)")}, QStringLiteral("cls"),
+                        QFileDialog::AcceptOpen, QString(), QString(), 0});
+}
+
+std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex) {
+    return Ask(parent, {QStringLiteral("Export data"),
+                        {QStringLiteral("Domain files (*.dom)"), QStringLiteral("Class files (*.cls)"),
+                         QStringLiteral("Text files (*.txt)")},
+                        defaultSuffix, QFileDialog::AcceptSave, QString(), QString(), filterIndex});
+}
+
+std::optional<QString> AskModelLibrary(QWidget* parent) {
+    return Ask(parent, {QStringLiteral("Install model library..."),
+                        {QStringLiteral("VOZE Model Libraries (*.mdl)"), QStringLiteral("Any file (*)")},
+                        QStringLiteral("mdl"), QFileDialog::AcceptOpen, QString(), QString(), 0});
+}
+
+}  // namespace dorirav

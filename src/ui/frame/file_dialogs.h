@@ -1,0 +1,28 @@
+#pragma once
+// The file dialogs of the main window, each with its title, filters and
+// default extension. All show their file list in the details view. No value
+// when the person cancels.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace dorirav {
+
+// Project files; the dialogs start in "Data" below the current folder.
+std::optional<QString> AskOpenProject(QWidget* parent);
+std::optional<QString> AskNewProject(QWidget* parent);
+std::optional<QString> AskSaveProjectAs(QWidget* parent, const QString& currentPath);
+
+// A class file to import.
+std::optional<QString> AskImportFile(QWidget* parent);
+
+// The file to export to; `filterIndex` 0 domain files, 1 class files,
+// 2 text files, with `defaultSuffix` added to a name typed without one.
+std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex);
+
+// A model library to install.
+std::optional<QString> AskModelLibrary(QWidget* parent);
+
+}  // namespace dorirav
