@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DDORIRAV_BUILD_TESTS=OFF -DDORIRAV_BUILD_BENCH=OFF
-cmake --build build
+# A build folder of its own, so that the test build keeps its options.
+cmake -S . -B build-run -G Ninja -DDORIRAV_BUILD_TESTS=OFF -DDORIRAV_BUILD_BENCH=OFF
+cmake --build build-run
 
-program=build/src/app/gui/DORIRavevid
+program=build-run/src/app/gui/DORIRavevid
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)."
   echo "On a desktop session run:   $program [PROJECT.zud]"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_dir=build
-cmake_args=()
+cmake_args=(-DDORIRAV_BUILD_TESTS=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-sanitize
   cmake_args+=(-DDORIRAV_SANITIZE=ON -DDORIRAV_BUILD_BENCH=OFF)

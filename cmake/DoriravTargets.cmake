@@ -7,6 +7,11 @@ function(dorirav_warnings target)
   # concatenation (a known false positive of -Wrestrict).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-restrict)
+    # With the sanitizers' instrumentation GCC also reports uninitialised
+    # members inside the standard library (std::function within std::regex).
+    if(DORIRAV_SANITIZE)
+      target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 

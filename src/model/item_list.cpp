@@ -262,33 +262,34 @@ void TOMEMainDObjectList::Add(TOMEDObject* item) {
 }
 
 void TOMEMainDObjectList::CreateDataInstances(TOMEDObject& object) {
+    for (TOMEDataTemp* dataTemplate : object.Class->DataTemplates) AddDataInstanceFor(Project(), object, *dataTemplate);
+}
+
+void AddDataInstanceFor(TOMEProjectData& project, TOMEDObject& object, TOMEDataTemp& dataTemplate) {
     ProjectContext* context = CurrentContext();
-    TOMEProjectData& project = Project();
-    for (TOMEDataTemp* dataTemplate : object.Class->DataTemplates) {
-        TOMEDataInst* instance = dataTemplate->CreateDataInst();
-        instance->SetObject(&object);
-        const auto precision =
-            IsValidPrecision(dataTemplate->Precision) ? static_cast<ValuePrecType>(dataTemplate->Precision) : VP_BYTE;
-        const bool temporal = dataTemplate->DefaultValueType == (VF_MATRIX | VF_TEMPORAL);
-        if (temporal && context != nullptr) context->ComputeRunPeriod();
-        TOMEValue* value = nullptr;
-        if (temporal && context != nullptr && context->TemporalData()) {
-            value = new TOMEValue(context->FoundStepCount(), precision, VF_MATRIX | VF_TEMPORAL, 1);
-            value->SetParent(instance);
-            project.Values.Add(value);
-            value->MakeTemporal();
-            if (TOMETemporal* definition = value->Temporal()) {
-                definition->SetStartDate(context->FirstDate());
-                definition->SetStepLength(context->StepLength());
-            }
-        } else {
-            const std::int32_t flags = dataTemplate->DefaultValueType & (VF_SCALAR | VF_MATRIX);
-            value = new TOMEValue(dataTemplate->DefaultWidth, precision, flags, dataTemplate->DefaultHeight);
-            value->SetParent(instance);
-            project.Values.Add(value);
+    TOMEDataInst* instance = dataTemplate.CreateDataInst();
+    instance->SetObject(&object);
+    const auto precision =
+        IsValidPrecision(dataTemplate.Precision) ? static_cast<ValuePrecType>(dataTemplate.Precision) : VP_BYTE;
+    const bool temporal = dataTemplate.DefaultValueType == (VF_MATRIX | VF_TEMPORAL);
+    if (temporal && context != nullptr) context->ComputeRunPeriod();
+    TOMEValue* value = nullptr;
+    if (temporal && context != nullptr && context->TemporalData()) {
+        value = new TOMEValue(context->FoundStepCount(), precision, VF_MATRIX | VF_TEMPORAL, 1);
+        value->SetParent(instance);
+        project.Values.Add(value);
+        value->MakeTemporal();
+        if (TOMETemporal* definition = value->Temporal()) {
+            definition->SetStartDate(context->FirstDate());
+            definition->SetStepLength(context->StepLength());
         }
-        project.DataInsts.Add(instance);
+    } else {
+        const std::int32_t flags = dataTemplate.DefaultValueType & (VF_SCALAR | VF_MATRIX);
+        value = new TOMEValue(dataTemplate.DefaultWidth, precision, flags, dataTemplate.DefaultHeight);
+        value->SetParent(instance);
+        project.Values.Add(value);
     }
+    project.DataInsts.Add(instance);
 }
 
 void TOMEMainDataInstList::Add(TOMEDataInst* item) {

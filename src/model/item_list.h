@@ -239,6 +239,11 @@ private:
     void CreateDataInstances(TOMEDObject& object);
 };
 
+// Gives `object` an instance of `dataTemplate` with a value of the template's
+// default kind, size and precision; a temporal value spans the project's
+// temporal data when there is some, else the value is a matrix.
+void AddDataInstanceFor(TOMEProjectData& project, TOMEDObject& object, TOMEDataTemp& dataTemplate);
+
 // Also adds the instance to its object's DataInstances.
 class TOMEMainDataInstList final : public TOMEMainList<TOMEDataInstList> {
 public:

@@ -8,6 +8,7 @@
 #include "model/project_data.h"
 #include "model/temporal.h"
 #include "model/value.h"
+#include "project/run_engine.h"
 
 namespace dorirav {
 namespace {
@@ -66,7 +67,13 @@ bool IsLeafObject(const TOMEDObject* object) { return object->Children.Empty(); 
 
 TOMEManager::TOMEManager(HostServices& host)
     : host_(host), settings_([this] { SetModified(); }), fileAccess_(settings_),
-      runClock_([this](const ChangeNotice& notice) { Notify(notice); }), palette_(BuildPalette()) {
+      runClock_([this](const ChangeNotice& notice) { Notify(notice); }),
+      runEngine_(std::make_unique<RunEngine>(*this)), palette_(BuildPalette()) {
+    RunWindowHooks hooks;
+    hooks.commitEdits = [this] {
+        if (observer_ != nullptr) observer_->CommitEdits();
+    };
+    runEngine_->SetHooks(std::move(hooks));
     SetCurrentProjectData(&fileAccess_);
     SetCurrentContext(this);
     TheRunState().SetContext(this);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
 bool IsDelayObject(const TOMEDObject* object);
 bool IsGlobalClass(const TOMEClass* someClass);
 bool IsLeafObject(const TOMEDObject* object);
+
+class RunEngine;
 
 class TOMEManager final : public ProjectContext, public RunMessageContext {
 public:
@@ -132,6 +135,8 @@ public:
     const TOMEFileAccessClass& GetFileAccess() const { return fileAccess_; }
     TSettings& GetSettings() { return settings_; }
     TOMETemporalManager& GetRunClock() { return runClock_; }
+    // The run engine: runs the whole system or chosen objects over the run period.
+    RunEngine& GetRunEngine() { return *runEngine_; }
     TObjectsNotToRunClass& GetObjectsNotToRun() { return fileAccess_.ObjectsNotToRun; }
 
     TOMEClass* GetClassByID(std::int32_t id) const;
@@ -254,6 +259,7 @@ private:
     TSettings settings_;
     TOMEFileAccessClass fileAccess_;
     TOMETemporalManager runClock_;
+    std::unique_ptr<RunEngine> runEngine_;
     std::vector<PaletteEntry> palette_;
     std::ofstream compileLog_;
     bool Closing = false;

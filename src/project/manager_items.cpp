@@ -7,38 +7,6 @@
 #include "project/manager.h"
 
 namespace dorirav {
-namespace {
-
-// Gives `object` an instance of `dataTemp` with a value of the template's
-// default kind, size and precision (temporal values span the project's
-// temporal data when there is some).
-void AddDataInstanceFor(TOMEManager& manager, TOMEProjectData& project, TOMEDObject& object, TOMEDataTemp& dataTemp) {
-    TOMEDataInst* instance = dataTemp.CreateDataInst();
-    instance->SetObject(&object);
-    const auto precision = IsValidPrecision(dataTemp.Precision) ? static_cast<ValuePrecType>(dataTemp.Precision) : VP_BYTE;
-    const bool temporal = dataTemp.DefaultValueType == (VF_MATRIX | VF_TEMPORAL);
-    if (temporal) manager.ComputeRunPeriod();
-    TOMEValue* value = nullptr;
-    if (temporal && manager.TemporalData()) {
-        value = new TOMEValue(manager.FoundStepCount(), precision, VF_MATRIX | VF_TEMPORAL, 1);
-        value->SetParent(instance);
-        project.Values.Add(value);
-        value->MakeTemporal();
-        if (TOMETemporal* definition = value->Temporal()) {
-            definition->SetStartDate(manager.FirstDate());
-            definition->SetStepLength(manager.StepLength());
-        }
-    } else {
-        value = new TOMEValue(dataTemp.DefaultWidth, precision, dataTemp.DefaultValueType & (VF_SCALAR | VF_MATRIX),
-                              dataTemp.DefaultHeight);
-        value->SetParent(instance);
-        project.Values.Add(value);
-    }
-    project.DataInsts.Add(instance);
-}
-
-}  // namespace
-
 // --- Adding -------------------------------------------------------------------
 
 void TOMEManager::AddClass(TOMEClass* item) { fileAccess_.Classes.Add(item); }
@@ -55,7 +23,7 @@ void TOMEManager::AddDataTemp(TOMEDataTemp* item) {
     fileAccess_.DataTemps.Add(item);
     if (item->Class == nullptr) return;
     for (TOMEDObject* object : GetDObjectsOfClass(item->Class))
-        AddDataInstanceFor(*this, fileAccess_, *object, *item);
+        AddDataInstanceFor(fileAccess_, *object, *item);
 }
 
 int TOMEManager::AddDataLink(TOMEDataLink* item) {

@@ -1,6 +1,7 @@
 #include "project/value_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "model/calendar.h"
@@ -57,8 +58,8 @@ public:
 
     std::optional<int> NextWhole() {
         const auto value = Next();
-        if (!value || *value != static_cast<double>(static_cast<long long>(*value)) || *value < -2147483648.0 ||
-            *value > 2147483647.0)
+        // Range first: casting a number beyond it would be undefined.
+        if (!value || *value < -2147483648.0 || *value > 2147483647.0 || *value != std::trunc(*value))
             return std::nullopt;
         return static_cast<int>(*value);
     }

@@ -1,5 +1,7 @@
 #include "app/cli/cli.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 
 namespace dorirav::cli {
@@ -33,6 +35,17 @@ Arguments ParseArguments(const std::vector<std::string>& words, const std::set<s
         }
     }
     return arguments;
+}
+
+ScratchFolder::ScratchFolder(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw CommandError("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 Session::Session(bool assumeYes) : host_(assumeYes), manager_(host_) {}

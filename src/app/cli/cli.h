@@ -2,6 +2,7 @@
 // The command-line tool's shared pieces: parsed arguments, the session with
 // its host services and project manager, and the look-ups commands share.
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -44,6 +45,21 @@ struct Arguments {
 // Splits argv after the command name. `valueOptions` take the next word.
 Arguments ParseArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
                          const std::set<std::string>& flagOptions);
+
+// A temporary folder for a throwaway project, removed with everything in it
+// when the command ends.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& stem);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
 
 class Session {
 public:

@@ -21,7 +21,14 @@ int CommandInfo(const Words& words);
 int CommandSaveAs(const Words& words);
 int CommandShow(const Words& words);
 int CommandSet(const Words& words);
+int CommandImport(const Words& words);
+int CommandExport(const Words& words);
+int CommandExportLibrary(const Words& words);
+int CommandExportValue(const Words& words);
 int CommandCompileFile(const Words& words);
 int CommandCompile(const Words& words);
+int CommandRun(const Words& words);
+int CommandRunFile(const Words& words);
+int CommandRuns(const Words& words);
 
 }  // namespace dorirav::cli

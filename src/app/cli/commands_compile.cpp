@@ -58,28 +58,6 @@ void WriteSymbols(std::ostream& out, const CompileResult& result) {
 
 bool HasErrors(const TOMEModel& model) { return !model.CompileState.ErrorLines.empty(); }
 
-// A folder of its own for the throwaway project's compile log, removed with
-// everything in it when the command ends.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dorirav-compile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw CommandError("cannot create a temporary folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 std::string QualifiedName(const TOMEModel& model) {
     return (model.Class != nullptr ? model.Class->Name : std::string()) + "/" + model.Name;
 }
@@ -109,7 +87,7 @@ int CommandCompileFile(const Words& words) {
     const std::string& path = arguments.At(0, "MODEL.vd");
     const std::string formula = ReadWholeFile(path);
 
-    ScratchFolder scratch;
+    ScratchFolder scratch("dorirav-compile");
     Session session(false);
     TOMEManager& manager = session.Manager();
     if (manager.NewProject(scratch.File("compile-file.zud")) != 0) throw CommandError("cannot create a project");

@@ -16,10 +16,24 @@ constexpr Command kCommands[] = {
      CommandSaveAs},
     {"show", "show PROJECT.zud OBJECT TEMPLATE", "print an object's data in the value text form", CommandShow},
     {"set", "set PROJECT.zud OBJECT TEMPLATE 'VALUE TEXT'", "store a value and save", CommandSet},
+    {"import", "import PROJECT.zud FILE.dom|FILE.cls|FILE.mdl",
+     "make the project from a domain file, or add the classes of a class file or model library", CommandImport},
+    {"export", "export PROJECT.zud FILE.dom|FILE.cls", "write the project to a domain file or its classes to a class file",
+     CommandExport},
+    {"export-library", "export-library PROJECT.zud FILE.mdl CLASS... [--name N] [--author A] [--description D]",
+     "write classes with their templates and models to a model library", CommandExportLibrary},
+    {"export-value", "export-value PROJECT.zud OBJECT TEMPLATE FILE.csv|.prn|.txt|.val",
+     "write one value in the form the extension names", CommandExportValue},
     {"compile-file", "compile-file MODEL.vd [--listing FILE] [--symbols FILE] [--no-optimise]",
      "compile a formula file on its own and print its messages", CommandCompileFile},
     {"compile", "compile PROJECT.zud [--model CLASS/MODEL] [--listing FILE]",
      "compile the project's models, link their symbols to templates and save", CommandCompile},
+    {"run", "run PROJECT.zud [--start D/M/YYYY] [--finish D/M/YYYY] [--save] [--seed N]",
+     "run the system over the period of its temporal data (or one step), optionally saving the run", CommandRun},
+    {"run-file", "run-file MODEL.vd [--steps N] [--start D/M/YYYY] [--step hourly|daily|monthly|yearly] "
+                 "[--precision byte|integer|single|double]",
+     "run a formula file in a throwaway project and print its data's final values", CommandRunFile},
+    {"runs", "runs PROJECT.zud", "list the run library with the saved values", CommandRuns},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -1,0 +1,171 @@
+// Engine benchmarks: a scalar loop model against the same loop in Lua 5.4
+// (run as a subprocess, when lua5.4 is installed), and a system of many
+// linked objects run over many steps.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "model/value.h"
+#include "project/manager.h"
+#include "project/model_compiler.h"
+#include "project/run_engine.h"
+
+namespace dorirav {
+namespace {
+
+// A throwaway project in a temporary folder with one class "Node".
+class BenchProject {
+public:
+    BenchProject() : manager_(host_) {
+        folder_ = std::filesystem::temp_directory_path() / ("dorirav-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        if (manager_.NewProject((folder_ / "bench.zud").string()) != 0) throw std::runtime_error("no project");
+        node_ = new TOMEClass();
+        node_->SetName("Node");
+        manager_.AddClass(node_);
+        for (TOMEModel* delayModel : manager_.GetDelayClass()->Models) Compile(*delayModel);
+    }
+    ~BenchProject() {
+        manager_.CloseProject();
+        std::filesystem::remove_all(folder_);
+    }
+
+    TOMEManager& Manager() { return manager_; }
+
+    void AddTemplate(const std::string& name, std::uint8_t dataType) {
+        auto* dataTemp = new TOMEDataTemp();
+        dataTemp->SetClass(node_);
+        dataTemp->SetName(name);
+        dataTemp->SetDataType(dataType);
+        dataTemp->SetPrecision(VP_DOUBLE);
+        manager_.AddDataTemp(dataTemp);
+    }
+    TOMEModel* AddModel(const std::string& formula) {
+        auto* model = new TOMEModel();
+        model->SetClass(node_);
+        model->SetName("Model");
+        model->SetFormula(formula);
+        manager_.AddModel(model);
+        Compile(*model);
+        return model;
+    }
+    TOMEDObject* AddObject(const std::string& name, TOMEModel* model) {
+        auto* object = new TOMEDObject();
+        object->SetClass(node_);
+        object->SetName(name);
+        manager_.AddDObject(object);
+        object->SetParent(manager_.GetGlobalObject());
+        object->SetModel(model);
+        return object;
+    }
+    void Link(TOMEDObject* from, TOMEDObject* to, int percentage) {
+        auto* link = new TOMEDataLink();
+        link->SetSource(from->DataInstances.ItemAt(1));
+        link->SetDestination(to->DataInstances.ItemAt(0));
+        link->SetPercentage(percentage);
+        if (manager_.AddDataLink(link) != 0) throw std::runtime_error("link refused");
+    }
+
+private:
+    void Compile(TOMEModel& model) {
+        CompileModel(manager_, model, kCompileBatch);
+        if (!model.IsCompiled()) throw std::runtime_error("model does not compile: " + model.Name);
+        std::vector<AutoLinkItem> items = AutoLinkItems(model);
+        for (AutoLinkItem& item : items) item.checked = true;
+        AcceptAutoLink(manager_, model, items);
+    }
+
+    SilentHost host_;
+    TOMEManager manager_;
+    std::filesystem::path folder_;
+    TOMEClass* node_ = nullptr;
+};
+
+constexpr int kLoopIterations = 10000000;
+
+const char* const kScalarLoop =
+    "function Main() {\r\n"
+    "  i = 0;\r\n"
+    "  s = 0;\r\n"
+    "  while (i < 10000000) {\r\n"
+    "    s = s + 3;\r\n"
+    "    if (s > 1000) {\r\n"
+    "      s = s - 1000;\r\n"
+    "    }\r\n"
+    "    i = i + 1;\r\n"
+    "  }\r\n"
+    "  Total = s;\r\n"
+    "  return 0;\r\n"
+    "}\r\n";
+
+void BM_ScalarLoopModel(benchmark::State& state) {
+    BenchProject project;
+    project.AddTemplate("Total", datatype::Output);
+    TOMEDObject* object = project.AddObject("Loop", project.AddModel(kScalarLoop));
+    RunEngine engine(project.Manager());
+    // As inside a system run, where each model is decoded once.
+    project.Manager().GetRunClock().SetRunning(true);
+    for (auto _ : state) {
+        if (!engine.RunModel(phase::Main, *object, nullptr)) state.SkipWithError("the model failed");
+    }
+    state.counters["Total"] = object->DataInstances.ItemAt(0)->Value->GetScalar();
+    state.SetItemsProcessed(state.iterations() * kLoopIterations);
+}
+BENCHMARK(BM_ScalarLoopModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same loop in Lua 5.4; the time includes starting the interpreter.
+void BM_ScalarLoopLua(benchmark::State& state) {
+    const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "lua_loop.lua";
+    const std::string command = "lua5.4 '" + script.string() + "' 2>/dev/null";
+    for (auto _ : state) {
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char output[64] = {};
+        const bool read = pipe != nullptr && std::fgets(output, sizeof output, pipe) != nullptr;
+        const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+        if (!read || status != 0) {
+            state.SkipWithError("lua5.4 is not available");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLoopIterations);
+}
+BENCHMARK(BM_ScalarLoopLua)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Objects in a chain, each also fed by the object seven places before it,
+// run over 100 steps; the rate counts object-steps.
+void BM_EngineScale(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    constexpr int kSteps = 100;
+    BenchProject project;
+    project.AddTemplate("In", datatype::Input);
+    project.AddTemplate("Out", datatype::Output);
+    TOMEModel* model = project.AddModel(
+        "function Main() {\r\n  Out = In * 0.5 + 1;\r\n  if (Out > 100) {\r\n    Out = 100;\r\n  }\r\n"
+        "  return 0;\r\n}\r\n");
+    std::vector<TOMEDObject*> nodes;
+    for (int i = 0; i < objects; ++i) {
+        nodes.push_back(project.AddObject("N" + std::to_string(i), model));
+        if (i >= 1) project.Link(nodes[static_cast<std::size_t>(i - 1)], nodes.back(), 100);
+        if (i >= 7) project.Link(nodes[static_cast<std::size_t>(i - 7)], nodes.back(), 50);
+    }
+    TOMEManager& manager = project.Manager();
+    RunEngine engine(manager);
+    for (auto _ : state) {
+        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        manager.GetRunClock().StepCount = kSteps;
+        if (!engine.RunSystem()) state.SkipWithError("the run failed");
+    }
+    const double objectSteps = static_cast<double>(state.iterations()) * objects * kSteps;
+    // Seconds per object-step ("1.3u" reads 1.3 microseconds).
+    state.counters["per_object_step"] =
+        benchmark::Counter(objectSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EngineScale)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace dorirav

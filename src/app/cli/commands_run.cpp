@@ -1,0 +1,249 @@
+// Run commands: run a project's system, run one formula file on its own, and
+// list the run library.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/cli/cli.h"
+#include "app/cli/commands.h"
+#include "model/calendar.h"
+#include "model/value.h"
+#include "project/model_compiler.h"
+#include "project/run_engine.h"
+#include "project/value_text.h"
+#include "runtime/library_context.h"
+
+namespace dorirav::cli {
+namespace {
+
+// "D/M/YYYY" as a date.
+double ParseDate(const std::string& text, const char* option) {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%d/%d/%d%c", &day, &month, &year, &rest) == 3)
+        if (const std::optional<double> date = EncodeDate(year, month, day)) return *date;
+    throw UsageError(std::string(option) + " expects a date D/M/YYYY, not '" + text + "'");
+}
+
+std::optional<double> DateOption(const Arguments& arguments, const char* option) {
+    const std::string* text = arguments.Option(option);
+    if (text == nullptr) return std::nullopt;
+    return ParseDate(*text, option);
+}
+
+template <class Number>
+Number NumberOption(const Arguments& arguments, const char* option, Number fallback, Number minimum) {
+    const std::string* text = arguments.Option(option);
+    if (text == nullptr) return fallback;
+    Number value{};
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value < minimum)
+        throw UsageError(std::string(option) + " expects a number of at least " + std::to_string(minimum) +
+                         ", not '" + *text + "'");
+    return value;
+}
+
+// Chooses one of `names` by the option's text; the index, or `fallback`.
+int ChoiceOption(const Arguments& arguments, const char* option, std::initializer_list<const char*> names,
+                 int fallback) {
+    const std::string* text = arguments.Option(option);
+    if (text == nullptr) return fallback;
+    int index = 0;
+    std::string known;
+    for (const char* name : names) {
+        if (*text == name) return index;
+        known += (index++ == 0 ? "" : "|") + std::string(name);
+    }
+    throw UsageError(std::string(option) + " expects " + known + ", not '" + *text + "'");
+}
+
+// Shows "Completed n of N steps - date" on a terminal after every step.
+class ProgressLine final : public ProjectObserver {
+public:
+    explicit ProgressLine(const TOMETemporalManager& clock) : clock_(clock), shown_(::isatty(STDERR_FILENO) != 0) {}
+    ~ProgressLine() override {
+        if (printed_) std::cerr << '\n';
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void ProjectChanged(const ChangeNotice& notice) override {
+        if (!shown_ || notice.kind != kind::StepAdvanced || clock_.CurrentStep <= completed_) return;
+        completed_ = clock_.CurrentStep;
+        std::cerr << "\rCompleted " << completed_ << " of " << clock_.StepCount << " steps";
+        if (clock_.Temporal)
+            std::cerr << " - "
+                      << FormatStepDate(clock_.StepLength, StepDate(completed_, clock_.StepLength, clock_.StartDate));
+        std::cerr << std::flush;
+        printed_ = true;
+    }
+    void CommitEdits() override {}
+    void ModifiedChanged() override {}
+
+private:
+    const TOMETemporalManager& clock_;
+    bool shown_;
+    bool printed_ = false;
+    int completed_ = 0;
+};
+
+void PrintRunMessages() {
+    for (const RunMessage& message : TheRunState().Messages()) {
+        std::cerr << message.type << " (category " << message.category << ") " << message.time << ": " << message.text;
+        if (!message.location.empty()) std::cerr << " [" << message.location << ']';
+        std::cerr << '\n';
+    }
+}
+
+// Runs the system with the clock as it stands; true when the run succeeded.
+bool RunWithProgress(TOMEManager& manager) {
+    RunEngine& engine = manager.GetRunEngine();
+    ProgressLine progress(manager.GetRunClock());
+    manager.SetObserver(&progress);
+    const bool succeeded = engine.RunSystem();
+    manager.SetObserver(nullptr);
+    return succeeded;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CommandError("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Compiles a model quietly and links its symbols as the autolinking dialog
+// does with every item checked; false when the formula does not compile.
+bool CompileAndLink(TOMEManager& manager, TOMEModel& model) {
+    CompileModel(manager, model, kCompileBatch);
+    if (!model.IsCompiled()) return false;
+    std::vector<AutoLinkItem> items = AutoLinkItems(model);
+    for (AutoLinkItem& item : items) item.checked = true;
+    AcceptAutoLink(manager, model, items);
+    return true;
+}
+
+// The templates the model's symbols are bound to, in template order: the
+// model's class first, then the global ones.
+std::vector<TOMEDataTemp*> BoundTemplates(const TOMEModel& model, const TOMEClass& global) {
+    std::vector<TOMEDataTemp*> templates;
+    for (const TOMEClass* owner : std::initializer_list<const TOMEClass*>{model.Class, &global})
+        for (TOMEDataTemp* dataTemp : owner->DataTemplates)
+            for (const TOMESymbol* symbol : model.Symbols)
+                if (symbol->DataTemplate == dataTemp) {
+                    templates.push_back(dataTemp);
+                    break;
+                }
+    return templates;
+}
+
+}  // namespace
+
+int CommandRun(const Words& words) {
+    const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed"}, {"--save", "--yes"});
+    const std::string& path = arguments.At(0, "PROJECT.zud");
+    const std::optional<double> start = DateOption(arguments, "--start");
+    const std::optional<double> finish = DateOption(arguments, "--finish");
+    Session session(arguments.Flag("--yes"));
+    session.Open(path);
+    if (arguments.Option("--seed") != nullptr)
+        library::TheLibrary().SeedRandom(NumberOption<std::uint64_t>(arguments, "--seed", 0, 0));
+    TOMEManager& manager = session.Manager();
+    if (const std::optional<std::string> problem = PrepareRunPeriod(manager, start, finish))
+        throw CommandError(*problem);
+
+    const bool succeeded = RunWithProgress(manager);
+    PrintRunMessages();
+    session.CheckQuestions();
+    if (arguments.Flag("--save")) session.Save();
+    return succeeded ? kSuccess : kFailed;
+}
+
+int CommandRunFile(const Words& words) {
+    const Arguments arguments = ParseArguments(words, {"--steps", "--start", "--step", "--precision"}, {"--yes"});
+    const std::string formula = ReadFile(arguments.At(0, "MODEL.vd"));
+    const int steps = NumberOption(arguments, "--steps", 1, 1);
+    const double start = DateOption(arguments, "--start").value_or(*EncodeDate(2000, 1, 1));
+    const double stepLength =
+        StepLengthOfKind(ChoiceOption(arguments, "--step", {"hourly", "daily", "monthly", "yearly"}, 1));
+    const auto precision = static_cast<ValuePrecType>(
+        ChoiceOption(arguments, "--precision", {"byte", "integer", "single", "double"}, VP_BYTE));
+
+    ScratchFolder scratch("dorirav-run");
+    Session session(arguments.Flag("--yes"));
+    TOMEManager& manager = session.Manager();
+    if (manager.NewProject(scratch.File("run-file.zud")) != 0) throw CommandError("cannot create a project");
+    for (TOMEModel* delayModel : manager.GetDelayClass()->Models) CompileAndLink(manager, *delayModel);
+
+    auto* owner = new TOMEClass();
+    owner->SetName("Model");
+    manager.AddClass(owner);
+    auto* model = new TOMEModel();
+    model->SetClass(owner);
+    model->SetName("Model");
+    model->SetFormula(formula);
+    manager.AddModel(model);
+    auto* object = new TOMEDObject();
+    object->SetClass(owner);
+    object->SetName("Model");
+    manager.AddDObject(object);
+    object->SetParent(manager.GetGlobalObject());
+    object->SetModel(model);
+    if (!CompileAndLink(manager, *model)) {
+        const TModelCompileState& state = model->CompileState;
+        for (std::size_t i = 0; i < state.ErrorTexts.size(); ++i)
+            std::cerr << "Error at line " << (i < state.ErrorLines.size() ? state.ErrorLines[i] : 0) << ": "
+                      << state.ErrorTexts[i] << '\n';
+        throw CommandError("the model does not compile");
+    }
+
+    const std::vector<TOMEDataTemp*> templates = BoundTemplates(*model, *manager.GetGlobalClass());
+    for (TOMEDataTemp* dataTemp : templates) {
+        dataTemp->SetPrecision(static_cast<std::uint8_t>(precision));
+        const TOMEDObject* holder = dataTemp->Class == owner ? object : manager.GetGlobalObject();
+        if (TOMEDataInst* instance = manager.FindDataInst(holder, dataTemp); instance && instance->Value)
+            instance->Value->SetPrecision(precision, true);
+    }
+
+    TOMETemporalManager& clock = manager.GetRunClock();
+    clock.Temporal = false;
+    clock.StartDate = start;
+    clock.CurrentDate = start;
+    clock.StepLength = stepLength;
+    clock.EndDate = start;
+    for (int step = 0; step < steps; ++step) clock.EndDate = NextStepDate(stepLength, clock.EndDate);
+    clock.StepCount = steps;
+    clock.CurrentStep = 0;
+
+    const bool succeeded = RunWithProgress(manager);
+    PrintRunMessages();
+    session.CheckQuestions();
+    for (const TOMEDataTemp* dataTemp : templates) {
+        const TOMEDObject* holder = dataTemp->Class == owner ? object : manager.GetGlobalObject();
+        const TOMEDataInst* instance = manager.FindDataInst(holder, dataTemp);
+        std::cout << dataTemp->Name << " = " << ValueToText(instance != nullptr ? instance->Value : nullptr) << '\n';
+    }
+    return succeeded ? kSuccess : kFailed;
+}
+
+int CommandRuns(const Words& words) {
+    const Arguments arguments = ParseArguments(words, {}, {"--yes"});
+    Session session(arguments.Flag("--yes"));
+    session.Open(arguments.At(0, "PROJECT.zud"));
+    for (const TOMEParseLib* runLib : session.Manager().GetFileAccess().ParseLibs) {
+        std::cout << runLib->MakeParseLibName() << '\n';
+        for (const TOMEParseRes* runValue : runLib->ParseResults)
+            std::cout << "  " << runValue->MakeParseResName() << " = " << ValueToText(runValue->Value) << '\n';
+    }
+    return kSuccess;
+}
+
+}  // namespace dorirav::cli

@@ -1,0 +1,280 @@
+#include "project/model_loader.h"
+
+#include <optional>
+#include <span>
+#include <typeinfo>
+
+#include "model/items.h"
+#include "model/value.h"
+#include "project/manager.h"
+#include "runtime/floating_point.h"
+#include "runtime/run_messages.h"
+
+namespace dorirav {
+
+namespace {
+
+constexpr std::uint16_t kLibrarySymbolFlag = 1;
+constexpr std::string_view kLibraryPrefix = "##fn";
+
+bool IsValueSymbol(const std::string& name) {
+    return name.find("##CONST") != std::string::npos || name.find("##TEMP") != std::string::npos ||
+           name.find("##LOCAL") != std::string::npos;
+}
+
+// A value the loader hands out may be used again only when it is in exactly
+// the state a newly made one would be in, apart from its one element.
+bool ResetToFresh(TOMEValue& value, ValuePrecType precision, double initial) {
+    if (value.Flags() != VF_SCALAR || value.Width() != 1 || value.Height() != 1 || value.Precision() != precision ||
+        !value.HasData() || value.Temporal() != nullptr || value.Parent() != nullptr || value.UpdateLocked ||
+        value.InMainList || value.ValueId() != 0)
+        return false;
+    return value.StoreElementAt(0, initial);
+}
+
+// The name the edit-model question gives the kind of error.
+std::string ErrorClassName(const std::exception& error) {
+    if (dynamic_cast<const EMatrixError*>(&error) != nullptr) return "EMatrixError";
+    if (dynamic_cast<const EModelCodeFault*>(&error) != nullptr) return "EModelCodeFault";
+    if (dynamic_cast<const EModelRunError*>(&error) != nullptr) return "EModelRunError";
+    if (dynamic_cast<const library::EFloatingPointError*>(&error) != nullptr) return "EFloatingPointError";
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return "EOutOfMemory";
+    return "Exception";
+}
+
+// Marks the object and model as executing for the lifetime of the scope.
+class ExecutingScope {
+public:
+    ExecutingScope(TOMEManager& manager, TOMEDObject& object) : manager_(manager) {
+        manager_.CurrentModel = object.Model;
+        manager_.CurrentObject = &object;
+    }
+    ~ExecutingScope() {
+        manager_.CurrentModel = nullptr;
+        manager_.CurrentObject = nullptr;
+    }
+    ExecutingScope(const ExecutingScope&) = delete;
+    ExecutingScope& operator=(const ExecutingScope&) = delete;
+
+private:
+    TOMEManager& manager_;
+};
+
+}  // namespace
+
+bool IsCurrentCode(const std::string& code) {
+    return code.size() >= 3 && static_cast<std::uint8_t>(code[code.size() - 2]) == 0x01 &&
+           static_cast<std::uint8_t>(code[code.size() - 1]) == 0x05;
+}
+
+// How each slot of a model is filled on every call.
+enum class SlotKind : std::uint8_t { Library, Constant, Temporary, Data };
+
+struct SlotPlan {
+    SlotKind kind;
+    std::uint32_t word = 0;  // the library slot word
+    double constant = 0;
+    std::string name;  // the data symbol's name
+};
+
+// One bound data instance of a call; global data is never saved per object.
+struct RunDataRecord {
+    bool global;
+    TOMEDataInst* instance;
+};
+
+// The slot words of one call, the value table their handles index, and the
+// data instances the model was bound to.
+struct ModelLoader::Binding {
+    std::vector<std::uint32_t> slots;
+    std::vector<TOMEValue*> values;
+    std::vector<RunDataRecord> runData;
+    std::size_t temporariesUsed = 0;
+};
+
+struct ModelLoader::PreparedModel {
+    std::string code;  // the image the program was decoded from
+    std::optional<ModelProgram> program;
+    std::vector<SlotPlan> plan;
+    // Values of constant, temporary, local and unbound slots, reused only
+    // when reset to exactly the state of a new value.
+    std::vector<std::unique_ptr<TOMEValue>> temporaries;
+    Binding binding;
+
+    TOMEValue* Temporary(ValuePrecType precision, double initial) {
+        const std::size_t index = binding.temporariesUsed++;
+        if (index == temporaries.size()) temporaries.emplace_back();
+        std::unique_ptr<TOMEValue>& value = temporaries[index];
+        if (!value || !ResetToFresh(*value, precision, initial)) {
+            value = std::make_unique<TOMEValue>(1, precision, VF_SCALAR, 1);
+            if (!value->HasData()) return nullptr;
+            value->StoreElementAt(0, initial);
+        }
+        return value.get();
+    }
+};
+
+ModelLoader::ModelLoader(TOMEManager& manager, SaveRunValueFn saveRunValue)
+    : manager_(manager), saveRunValue_(std::move(saveRunValue)), executor_(manager.CurrentLine) {}
+
+ModelLoader::~ModelLoader() = default;
+
+void ModelLoader::ClearCache() { cache_.clear(); }
+
+bool ModelLoader::RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib) {
+    TOMEModel* model = object.Model;
+    if (model == nullptr) return true;
+    ExecutingScope executing(manager_, object);
+    const std::int32_t entry = phase == phase::Main             ? model->MainEntry
+                               : phase == phase::Initialisation ? model->InitialisationEntry
+                                                                : model->FinalisationEntry;
+    if (entry == -1) return true;
+
+    LogRunTime([&] { return "        Loading model \"" + model->Name + "\"..."; });
+    PreparedModel* prepared = Prepare(*model);
+    if (prepared == nullptr) return true;
+    LogRunTime("        Loading symbols...");
+    Binding& binding = prepared->binding;
+    if (!BindSlots(*prepared, phase, object, binding)) return true;
+
+    LogRunTime("        Running model...");
+    const bool succeeded = Execute(*prepared, entry, object, binding);
+    LogRunTime("        Done model.");
+    if (succeeded && runLib != nullptr) {
+        LogRunTime("        Saving symbols...");
+        for (const RunDataRecord& record : binding.runData)
+            if (!record.global) saveRunValue_(*record.instance, *runLib);
+        LogRunTime("        Done symbols.");
+    }
+    return succeeded;
+}
+
+ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
+    std::unique_ptr<PreparedModel>& cached = cache_[&model];
+    if (cached && cached->code == model.CompiledCode) return cached->program ? cached.get() : nullptr;
+
+    // A model that cannot be loaded stays in the cache without a program, so
+    // it is reported once per run rather than for every object and step.
+    cached = std::make_unique<PreparedModel>();
+    PreparedModel& prepared = *cached;
+    prepared.code = model.CompiledCode;
+    const auto slotCount = static_cast<std::size_t>(model.ParseSymbols.Count());
+    HostServices& host = manager_.Host();
+    if (4 * slotCount > prepared.code.size()) {
+        host.ShowMessage(MessageKind::Error, "Program too big");
+        return nullptr;
+    }
+    prepared.plan.reserve(slotCount);
+    for (std::size_t index = 0; index < slotCount; ++index) {
+        const TOMEParseSymbol& symbol = *model.ParseSymbols.ItemAt(static_cast<int>(index));
+        if ((symbol.Flags & kLibrarySymbolFlag) != 0) {
+            const std::string_view name = symbol.Name;
+            std::optional<LibraryEntry> libraryEntry;
+            if (name.starts_with(kLibraryPrefix)) libraryEntry = FindLibraryEntry(name.substr(kLibraryPrefix.size()));
+            if (!libraryEntry) {
+                host.ShowMessage(MessageKind::Error,
+                                 "Could not find function \"" + symbol.Name +
+                                     "\" - try recompiling the model or upgrading your version of VOZE.");
+                return nullptr;
+            }
+            const std::uint32_t word =
+                *libraryEntry == LibraryEntry::LineNumber ? kLineCellAddress : LibrarySlotWord(*libraryEntry);
+            prepared.plan.push_back({SlotKind::Library, word, 0, {}});
+        } else if (IsValueSymbol(symbol.Name)) {
+            const bool constant = symbol.Name.find("##CONST") != std::string::npos;
+            prepared.plan.push_back(
+                {constant ? SlotKind::Constant : SlotKind::Temporary, 0, constant ? symbol.Num : 0.0, {}});
+        } else {
+            prepared.plan.push_back({SlotKind::Data, 0, 0, symbol.Name});
+        }
+    }
+
+    std::vector<std::int32_t> entries;
+    for (const std::int32_t entry : {model.MainEntry, model.InitialisationEntry, model.FinalisationEntry})
+        if (entry != -1) entries.push_back(entry);
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(prepared.code.data()),
+                                              prepared.code.size());
+    try {
+        prepared.program.emplace(ModelProgram::Decode(image, slotCount, entries));
+    } catch (const EModelRunError& error) {
+        host.ShowMessage(MessageKind::Error, error.what());
+        return nullptr;
+    }
+    return &prepared;
+}
+
+bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& object, Binding& binding) {
+    binding.slots.assign(prepared.plan.size(), 0);
+    binding.values.clear();
+    binding.runData.clear();
+    binding.temporariesUsed = 0;
+    const TOMEModel& model = *object.Model;
+    const auto bindValue = [&binding](std::size_t slot, TOMEValue* value) {
+        binding.slots[slot] = ValueTableDispatch::kFirstValueHandle + static_cast<std::uint32_t>(binding.values.size());
+        binding.values.push_back(value);
+    };
+
+    for (std::size_t slot = 0; slot < prepared.plan.size(); ++slot) {
+        const SlotPlan& plan = prepared.plan[slot];
+        if (plan.kind == SlotKind::Library) {
+            binding.slots[slot] = plan.word;
+            continue;
+        }
+        if (plan.kind == SlotKind::Data) {
+            const TOMESymbol* symbol = nullptr;
+            for (const TOMESymbol* candidate : model.Symbols)
+                if (candidate->Name == plan.name) {
+                    symbol = candidate;
+                    break;
+                }
+            if (symbol != nullptr && symbol->DataTemplate != nullptr) {
+                const bool global = IsGlobalClass(symbol->Class);
+                const TOMEDObject* owner = global ? manager_.GetGlobalObject() : &object;
+                TOMEDataInst* instance = manager_.FindDataInst(owner, symbol->DataTemplate);
+                if (instance != nullptr && instance->Value != nullptr) {
+                    bindValue(slot, instance->Value);
+                    if (symbol->DataTemplate->DataType != datatype::Input || phase != phase::Main)
+                        binding.runData.push_back({global, instance});
+                    continue;
+                }
+            }
+        }
+        const ValuePrecType precision = plan.kind == SlotKind::Data ? VP_BYTE : VP_DOUBLE;
+        TOMEValue* value = prepared.Temporary(precision, plan.constant);
+        if (value == nullptr) {
+            manager_.Host().ShowMessage(MessageKind::Error, "No more constant space");
+            return false;
+        }
+        bindValue(slot, value);
+    }
+    return true;
+}
+
+bool ModelLoader::Execute(PreparedModel& prepared, std::int32_t entry, TOMEDObject& object, Binding& binding) {
+    manager_.CurrentLine = 0;
+    dispatch_.Bind(binding.values);
+    try {
+        executor_.Run(*prepared.program, entry, binding.slots, dispatch_);
+        dispatch_.Bind({});
+        return true;
+    } catch (const std::exception& error) {
+        dispatch_.Bind({});
+        // An entry may have stopped half way through a value; start afresh.
+        prepared.temporaries.clear();
+        ReportModelError(error, *object.Model, object);
+        return false;
+    }
+}
+
+void ModelLoader::ReportModelError(const std::exception& error, TOMEModel& model, TOMEDObject& object) {
+    const int line = manager_.CurrentLine;
+    const std::string text = "An error occurred:\n" + ErrorClassName(error) + ": " + error.what() + " at line " +
+                             std::to_string(line) + " of model \"" + model.Name + "\" in domain object \"" +
+                             object.Name + "\".  Do you want to edit this model?";
+    if (manager_.Host().ShowMessage(MessageKind::Error, text, MessageButtons::YesNo) == MessageAnswer::Yes &&
+        editModel_)
+        editModel_(model, line);
+    manager_.GetRunClock().RunFailed = true;
+}
+
+}  // namespace dorirav

@@ -1,0 +1,116 @@
+#pragma once
+// The model loader: runs one entry function of an object's compiled model.
+// Each call binds a fresh slot table: library slots to the library, constant,
+// temporary and local slots to values that start as fresh scalars, data
+// slots to the object's (or the global object's) data values, and unbound
+// names to private byte scalars. The executor then runs the decoded program
+// against those slots; an error inside the model's code is reported with the
+// line it happened at and the person may open the model at that line.
+//
+// Decoding an image and classifying its slots happen once per model per run;
+// the cache is emptied at the start and end of every system run.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/executor.h"
+#include "runtime/run_messages.h"
+
+namespace dorirav {
+
+class TOMEDObject;
+class TOMEDataInst;
+class TOMEManager;
+class TOMEModel;
+class TOMEParseLib;
+class TOMEValue;
+
+// Entry phases.
+namespace phase {
+inline constexpr int Main = 0;
+inline constexpr int Initialisation = 1;
+inline constexpr int Finalisation = 2;
+}  // namespace phase
+
+// Writes a line to the run time log, building its text only while the log
+// is being written: the passes log several lines per object and step.
+template <class MakeText>
+void LogRunTime(MakeText&& makeText) {
+    TRunState& runState = TheRunState();
+    if (runState.RunTimeLogOpen()) runState.LogRunTime(makeText());
+}
+inline void LogRunTime(const char* text) {
+    LogRunTime([text] { return std::string(text); });
+}
+
+// True when the image ends in the mark of the current code generator.
+bool IsCurrentCode(const std::string& code);
+
+// The library as compiled code reaches it: slot words of value arguments are
+// handles into the call's value table, keyword arguments are small integers,
+// and the condition test answers in AL.
+class ValueTableDispatch final : public LibraryDispatch {
+public:
+    // Handles are kFirstValueHandle + index into `values`.
+    static constexpr std::uint32_t kFirstValueHandle = 0x10000000;
+
+    // The value table of the call about to run; empty between calls.
+    void Bind(std::span<TOMEValue* const> values) { values_ = values; }
+    std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) override;
+
+private:
+    [[noreturn, gnu::cold, gnu::noinline]] static void InvalidReference();
+    TOMEValue* ValueOf(std::uint32_t handle) const {
+        const std::uint32_t index = handle - kFirstValueHandle;
+        if (index >= values_.size()) [[unlikely]]
+            InvalidReference();
+        return values_[index];
+    }
+
+    std::span<TOMEValue* const> values_;
+};
+
+class ModelLoader {
+public:
+    // Stores the instance's value according to the data-to-save configuration.
+    using SaveRunValueFn = std::function<void(TOMEDataInst& instance, TOMEParseLib& runLib)>;
+    // Opens the model's formula with the caret on a line.
+    using EditModelFn = std::function<void(TOMEModel& model, int line)>;
+
+    ModelLoader(TOMEManager& manager, SaveRunValueFn saveRunValue);
+    ~ModelLoader();
+    ModelLoader(const ModelLoader&) = delete;
+    ModelLoader& operator=(const ModelLoader&) = delete;
+
+    void SetEditModel(EditModelFn editModel) { editModel_ = std::move(editModel); }
+
+    // Runs the phase's entry of the object's model. False only when an error
+    // was raised inside the model's code (the run clock's RunFailed is then
+    // set); a model that cannot be loaded is reported and skipped.
+    bool RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib);
+
+    // Forgets every decoded model (at the start and end of a system run).
+    void ClearCache();
+
+private:
+    struct PreparedModel;
+    struct Binding;
+
+    PreparedModel* Prepare(TOMEModel& model);
+    bool BindSlots(PreparedModel& prepared, int phase, TOMEDObject& object, Binding& binding);
+    bool Execute(PreparedModel& prepared, std::int32_t entry, TOMEDObject& object, Binding& binding);
+    void ReportModelError(const std::exception& error, TOMEModel& model, TOMEDObject& object);
+
+    TOMEManager& manager_;
+    SaveRunValueFn saveRunValue_;
+    EditModelFn editModel_;
+    Executor executor_;
+    ValueTableDispatch dispatch_;
+    std::map<const TOMEModel*, std::unique_ptr<PreparedModel>> cache_;
+};
+
+}  // namespace dorirav

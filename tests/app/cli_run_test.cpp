@@ -1,0 +1,190 @@
+// Runs the command-line tool's run commands end to end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+#include "model/temporal.h"
+#include "model/value.h"
+#include "project/manager.h"
+
+namespace dorirav::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct ToolRun {
+    int exitCode = -1;
+    Lines out;
+};
+
+const char* const kTank =
+    "function Initialisation() {\n  Level = 1;\n  return 0;\n}\n"
+    "function Main() {\n  Level = Level + Rate;\n  _Steps = _Steps + 1;\n  return 0;\n}\n";
+
+class CliRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("dorirav-cli-run-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(PathOf(name), std::ios::binary) << text;
+        return PathOf(name);
+    }
+
+    // Runs the tool (standard input and error closed off) and splits its output.
+    static ToolRun Tool(const Lines& arguments) {
+        std::string command = DORIRAV_CLI_PATH;
+        for (const std::string& argument : arguments) command += " '" + argument + "'";
+        command += " </dev/null 2>/dev/null";
+        ToolRun run;
+        FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) return run;
+        std::string out;
+        std::array<char, 4096> buffer{};
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            out.append(buffer.data(), got);
+        const int status = ::pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream stream(out);
+        for (std::string line; std::getline(stream, line);) run.out.push_back(line);
+        return run;
+    }
+
+    // A saved project with one tank whose model adds its Rate to its Level,
+    // saving Level at every step; a temporal Rate holds `rates` daily from
+    // 1/1/2000, otherwise Rate is 2.
+    std::string MakeTankProject(const std::vector<double>& rates = {}) {
+        const std::string path = PathOf("tanks.zud");
+        FakeHost host;
+        TOMEManager manager(host);
+        EXPECT_EQ(manager.NewProject(path), 0);
+        auto* tank = new TOMEClass();
+        tank->SetName("Tank");
+        manager.AddClass(tank);
+        for (const auto& [name, dataType] :
+             {std::pair{"Rate", datatype::Input}, std::pair{"Level", datatype::Output}}) {
+            auto* dataTemp = new TOMEDataTemp();
+            dataTemp->SetClass(tank);
+            dataTemp->SetName(name);
+            dataTemp->SetDisplayName(name);
+            dataTemp->SetDataType(dataType);
+            manager.AddDataTemp(dataTemp);
+        }
+        auto* model = new TOMEModel();
+        model->SetClass(tank);
+        model->SetName("Fill");
+        model->SetFormula(kTank);
+        manager.AddModel(model);
+        auto* object = new TOMEDObject();
+        object->SetClass(tank);
+        object->SetName("T1");
+        manager.AddDObject(object);
+        object->SetParent(manager.GetGlobalObject());
+        object->SetModel(model);
+        TOMEValue& rate = *object->DataInstances.ItemAt(0)->Value;
+        rate.SetScalar(2);
+        if (!rates.empty()) {
+            rate.MakeMatrix();
+            EXPECT_TRUE(rate.Resize(static_cast<int>(rates.size()), 1));
+            rate.MakeTemporal();
+            rate.Temporal()->SetStartDate(36526);  // 1/1/2000
+            rate.Temporal()->SetStepLength(1);
+            for (std::size_t i = 0; i < rates.size(); ++i) rate.SetElement(static_cast<int>(i) + 1, 1, rates[i]);
+        }
+        auto* save = new TOMESaveValue();
+        save->SetDataTemp(tank->DataTemplates.ItemAt(1));
+        save->SetSaveWhen(savewhen::EachTimeStep);
+        EXPECT_TRUE(manager.AddSaveValue(save));
+        EXPECT_EQ(manager.SaveProject(), 0);
+        manager.CloseProject();
+        return path;
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(CliRunTest, RunFilePrintsEveryTemplatesFinalValue) {
+    const std::string model = Write("tank.vd", kTank);
+    struct Case {
+        Lines options;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {{},
+         {"Level = DOUBLE SCALAR 0 1 1 1.00000", "Rate = BYTE SCALAR 0 1 1 0", "_Steps = DOUBLE SCALAR 0 1 1 1.00000"}},
+        {{"--steps", "4", "--precision", "integer"},
+         {"Level = DOUBLE SCALAR 0 1 1 1.00000", "Rate = INTEGER SCALAR 0 1 1 0",
+          "_Steps = DOUBLE SCALAR 0 1 1 4.00000"}},
+    };
+    for (const Case& c : cases) {
+        Lines arguments = {"run-file", model};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ToolRun run = Tool(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, c.expected);
+    }
+}
+
+TEST_F(CliRunTest, RunFileFailsOnBadInputAndModelErrors) {
+    const std::string model = Write("tank.vd", kTank);
+    EXPECT_EQ(Tool({"run-file", Write("broken.vd", "function Main() {\n  X = ;\n  return 0;\n}\n")}).exitCode, 1);
+    EXPECT_EQ(Tool({"run-file", Write("zero.vd", "function Main() {\n  X = 1 / Zero;\n  return 0;\n}\n")}).exitCode, 1);
+    EXPECT_EQ(Tool({"run-file", PathOf("missing.vd")}).exitCode, 1);
+    EXPECT_EQ(Tool({"run-file", model, "--steps", "0"}).exitCode, 2);
+    EXPECT_EQ(Tool({"run-file", model, "--step", "weekly"}).exitCode, 2);
+    EXPECT_EQ(Tool({"run-file", model, "--start", "31/2/2000"}).exitCode, 2);
+}
+
+TEST_F(CliRunTest, RunSavesTheRunLibraryAndRunsListsIt) {
+    const std::string path = MakeTankProject();
+    ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
+
+    EXPECT_EQ(Tool({"run", path}).exitCode, 0);
+    EXPECT_EQ(Tool({"runs", path}).out, Lines{});  // not saved
+
+    EXPECT_EQ(Tool({"run", path, "--save"}).exitCode, 0);
+    const ToolRun runs = Tool({"runs", path});
+    EXPECT_EQ(runs.exitCode, 0);
+    ASSERT_EQ(runs.out.size(), 2u);
+    EXPECT_TRUE(runs.out[0].starts_with("New Run (")) << runs.out[0];
+    EXPECT_EQ(runs.out[1], "  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000");
+
+    EXPECT_EQ(Tool({"show", path, "T1", "Level"}).out, Lines{"DOUBLE SCALAR 0 1 1 3.00000"});
+    EXPECT_EQ(Tool({"run", PathOf("missing.zud")}).exitCode, 1);
+}
+
+TEST_F(CliRunTest, RunCoversThePeriodOfTheTemporalData) {
+    const std::string path = MakeTankProject({1, 2, 3, 4, 5});
+    ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
+    EXPECT_EQ(Tool({"run", path, "--start", "40/1/2000"}).exitCode, 2);
+    EXPECT_EQ(Tool({"run", path, "--start", "4/1/2000", "--finish", "2/1/2000"}).exitCode, 1);
+
+    ASSERT_EQ(Tool({"run", path, "--start", "2/1/2000", "--finish", "5/1/2000", "--save"}).exitCode, 0);
+
+    const Lines runs = Tool({"runs", path}).out;
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(Lines(runs.begin() + 1, runs.end()),
+              (Lines{"  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000",
+                     "  Level - Run New Run - Step 2 = DOUBLE SCALAR 0 1 1 6.00000",
+                     "  Level - Run New Run - Step 3 = DOUBLE SCALAR 0 1 1 10.00000"}));
+}
+
+}  // namespace
+}  // namespace dorirav::testing

@@ -1,0 +1,161 @@
+#include "project/model_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace dorirav::testing {
+namespace {
+
+class ModelLoaderTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        pond = AddClass("Pond");
+        in = AddTyped(pond, "In", datatype::Input);
+        out = AddTyped(pond, "Out", datatype::Output);
+    }
+
+    TOMEParseLib* AddRunLib() {
+        auto* runLib = new TOMEParseLib();
+        runLib->SetName("Run");
+        runLib->RunCode = 0;
+        manager.AddParseLib(runLib);
+        return runLib;
+    }
+
+    TOMEClass* pond = nullptr;
+    TOMEDataTemp* in = nullptr;
+    TOMEDataTemp* out = nullptr;
+};
+
+TEST_F(ModelLoaderTest, BoundDataIsWrittenInPlaceAndGlobalsAreSharedByAllObjects) {
+    TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = In * 2;\r\n  _Calls = _Calls + 1;"));
+    TOMEDObject* a = AddModelled(pond, "A", model);
+    TOMEDObject* b = AddModelled(pond, "B", model);
+    SetScalar(a, "In", 3);
+    SetScalar(b, "In", 5);
+
+    EXPECT_TRUE(engine.RunModel(phase::Main, *a, nullptr));
+    EXPECT_TRUE(engine.RunModel(phase::Main, *b, nullptr));
+
+    EXPECT_EQ(Scalar(a, "Out"), 6);
+    EXPECT_EQ(Scalar(b, "Out"), 10);
+    EXPECT_EQ(Scalar(manager.GetGlobalObject(), "_Calls"), 2);
+    EXPECT_EQ(manager.CurrentObject, nullptr);
+    EXPECT_EQ(manager.CurrentModel, nullptr);
+    EXPECT_TRUE(host.Messages().empty());
+}
+
+TEST_F(ModelLoaderTest, PrivateValuesStartFreshOnEveryCall) {
+    struct Case {
+        const char* what;
+        const char* body;
+        bool unbindTally;
+    };
+    const Case cases[] = {
+        {"local", "  v = v + 1;\r\n  Out = v * 100;", false},
+        {"unbound symbol", "  Tally = Tally + 1;\r\n  Out = Tally * 100;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOMEModel* model = AddCompiledModel(pond, std::string("Count ") + c.what, MainOnly(c.body));
+        if (c.unbindTally)
+            for (TOMESymbol* symbol : model->Symbols)
+                if (symbol->Name == "Tally") symbol->SetDataTemplate(nullptr);
+        TOMEDObject* object = AddModelled(pond, std::string("Counter ") + c.what, model);
+        for (int call = 0; call < 3; ++call) {
+            ASSERT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+            EXPECT_EQ(Scalar(object, "Out"), 100);
+        }
+    }
+}
+
+TEST_F(ModelLoaderTest, InputsAreHandedToTheSaverOutsideTheMainPhaseOnly) {
+    TOMEModel* model = AddCompiledModel(
+        pond, "Copy",
+        "function Initialisation() {\r\n  Out = In;\r\n  return 0;\r\n}\r\n" + MainOnly("  Out = In;"));
+    TOMEDObject* object = AddModelled(pond, "A", model);
+    SaveTemplate(in, savewhen::EachTimeStep);
+    SaveTemplate(out, savewhen::EachTimeStep);
+    TOMEParseLib* runLib = AddRunLib();
+    object->SetLastRunID(1);
+
+    ASSERT_TRUE(engine.RunModel(phase::Main, *object, runLib));
+    ASSERT_EQ(runLib->ParseResults.Count(), 1);
+    EXPECT_EQ(runLib->ParseResults.ItemAt(0)->ParentData, DataOf(object, "Out"));
+
+    ASSERT_TRUE(engine.RunModel(phase::Initialisation, *object, runLib));
+    EXPECT_EQ(runLib->ParseResults.Count(), 3);
+}
+
+TEST_F(ModelLoaderTest, MissingEntryIsSkippedSilently) {
+    TOMEModel* model = AddCompiledModel(pond, "Plain", MainOnly("  Out = 7;"));
+    TOMEDObject* object = AddModelled(pond, "A", model);
+    SaveTemplate(out, savewhen::AfterFinish);
+    TOMEParseLib* runLib = AddRunLib();
+    object->SetLastRunID(kFinalisationKey);
+
+    EXPECT_TRUE(engine.RunModel(phase::Finalisation, *object, runLib));
+    EXPECT_EQ(Scalar(object, "Out"), 0);
+    EXPECT_EQ(runLib->ParseResults.Count(), 0);
+    EXPECT_TRUE(host.Messages().empty());
+}
+
+TEST_F(ModelLoaderTest, ErrorInModelCodeAsksToEditTheModelAtItsLine) {
+    TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = 1;\r\n  Out = In / Zero;"));
+    TOMEDObject* object = AddModelled(pond, "A", model);
+    std::vector<std::pair<TOMEModel*, int>> edits;
+    RunWindowHooks hooks;
+    hooks.editModel = [&edits](TOMEModel& edited, int line) { edits.emplace_back(&edited, line); };
+    engine.SetHooks(hooks);
+    host.QueueAnswer(MessageAnswer::Yes);
+
+    EXPECT_FALSE(engine.RunModel(phase::Main, *object, nullptr));
+
+    ASSERT_EQ(host.Messages().size(), 1u);
+    const std::string text = host.Messages().front();
+    EXPECT_EQ(text.rfind("An error occurred:\nException: Cannot divide by zero", 0), 0u) << text;
+    const std::string tail = " at line 3 of model \"Fill\" in domain object \"A\".  Do you want to edit this model?";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(edits, (std::vector<std::pair<TOMEModel*, int>>{{model, 3}}));
+    EXPECT_TRUE(manager.GetRunClock().RunFailed);
+    EXPECT_EQ(Scalar(object, "Out"), 1);
+}
+
+TEST_F(ModelLoaderTest, UnknownLibraryRoutineSkipsTheModelAndIsReportedOncePerRun) {
+    TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = 9;"));
+    model->ParseSymbols.ItemAt(0)->Name = "##fnNoSuch";
+    TOMEDObject* object = AddModelled(pond, "A", model);
+
+    const std::string message =
+        "Could not find function \"##fnNoSuch\" - try recompiling the model or upgrading your version of VOZE.";
+    TOMETemporalManager& clock = manager.GetRunClock();
+    clock.SetRunning(true);
+    EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+    EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{message});
+
+    clock.SetRunning(false);  // outside a run every call loads afresh
+    EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+    EXPECT_EQ(host.Messages(), (std::vector<std::string>{message, message}));
+    EXPECT_EQ(Scalar(object, "Out"), 0);
+}
+
+TEST_F(ModelLoaderTest, ImageShorterThanItsSlotTableIsRefused) {
+    TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = 9;"));
+    model->CompiledCode.resize(8);
+    TOMEDObject* object = AddModelled(pond, "A", model);
+
+    EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Program too big"});
+}
+
+TEST(CurrentCodeMark, RequiresTheTwoClosingBytesAfterAtLeastOneOther) {
+    EXPECT_TRUE(IsCurrentCode(std::string("\x90\x01\x05", 3)));
+    EXPECT_FALSE(IsCurrentCode(std::string("\x01\x05", 2)));
+    EXPECT_FALSE(IsCurrentCode(std::string("\x90\x05\x01", 3)));
+}
+
+}  // namespace
+}  // namespace dorirav::testing
