@@ -11,70 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "fake_host.h"
 #include "project/manager.h"
 
 namespace dorirav::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-Lines SplitLines(const std::string& text) {
-    Lines lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
-class CliCompileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("dorirav-cli-compile-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::ofstream(PathOf(name), std::ios::binary) << text;
-        return PathOf(name);
-    }
-    Lines ReadLines(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return SplitLines(text.str());
-    }
-
-    // Runs the tool with the arguments (quoted for the shell); standard
-    // error is discarded.
-    static ToolRun Tool(const Lines& arguments) {
-        std::string command = DORIRAV_CLI_PATH;
-        for (const std::string& argument : arguments) command += " '" + argument + "'";
-        command += " 2>/dev/null";
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        std::array<char, 4096> buffer{};
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            run.out.append(buffer.data(), got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    }
-
-private:
-    std::filesystem::path folder_;
-};
+using CliCompileTest = CliFixture;
 
 const char* const kGoodModel = "function Main() {\n  Runoff = Rain * 0.5;\n  return 0;\n}\n";
 
@@ -92,7 +37,7 @@ TEST_F(CliCompileTest, CompileFilePrintsMessagesAndExitsByTheOutcome) {
     for (const Row& row : rows) {
         const ToolRun run = Tool({"compile-file", Write("model.vd", row.formula)});
         EXPECT_EQ(run.exitCode, row.exitCode) << row.formula;
-        EXPECT_EQ(SplitLines(run.out), row.output) << row.formula;
+        EXPECT_EQ(run.OutputLines(), row.output) << row.formula;
     }
     EXPECT_EQ(Tool({"compile-file", PathOf("missing.vd")}).exitCode, 1);
     EXPECT_EQ(Tool({"compile-file"}).exitCode, 2);
@@ -155,7 +100,7 @@ TEST_F(CliCompileProjectTest, CompilesLinksAndSavesEveryModel) {
     const std::string path = MakeProject();
     const ToolRun run = Tool({"compile", path, "--listing", PathOf("all.txt")});
     EXPECT_EQ(run.exitCode, 1);  // one model does not compile
-    EXPECT_EQ(SplitLines(run.out), (Lines{"Delay Class/Delay model: No errors", "Basin/Flow: No errors",
+    EXPECT_EQ(run.OutputLines(), (Lines{"Delay Class/Delay model: No errors", "Basin/Flow: No errors",
                                           "Basin/Broken: Error at line 2: Syntax error"}));
     Lines headers;
     for (const std::string& line : ReadLines("all.txt"))
@@ -193,7 +138,7 @@ TEST_F(CliCompileProjectTest, CompilesOnlyTheNamedModel) {
     const std::string path = MakeProject();
     const ToolRun run = Tool({"compile", path, "--model", "Basin/Flow", "--listing", PathOf("flow.txt")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(SplitLines(run.out), Lines{"Basin/Flow: No errors"});
+    EXPECT_EQ(run.OutputLines(), Lines{"Basin/Flow: No errors"});
     const Lines listing = ReadLines("flow.txt");
     ASSERT_FALSE(listing.empty());
     EXPECT_EQ(listing.front(), "Main: push ebp\t0000: $55 ");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "fake_host.h"
 #include "model/temporal.h"
 #include "model/value.h"
@@ -19,52 +20,16 @@
 namespace dorirav::testing {
 namespace {
 
-using Lines = std::vector<std::string>;
 
-struct ToolRun {
-    int exitCode = -1;
-    Lines out;
-};
 
 const char* const kTank =
     "function Initialisation() {\n  Level = 1;\n  return 0;\n}\n"
     "function Main() {\n  Level = Level + Rate;\n  _Steps = _Steps + 1;\n  return 0;\n}\n";
 
-class CliRunTest : public ::testing::Test {
+class CliRunTest : public CliFixture {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("dorirav-cli-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::ofstream(PathOf(name), std::ios::binary) << text;
-        return PathOf(name);
-    }
-
-    // Runs the tool (standard input and error closed off) and splits its output.
-    static ToolRun Tool(const Lines& arguments) {
-        std::string command = DORIRAV_CLI_PATH;
-        for (const std::string& argument : arguments) command += " '" + argument + "'";
-        command += " </dev/null 2>/dev/null";
-        ToolRun run;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        std::string out;
-        std::array<char, 4096> buffer{};
-        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-            out.append(buffer.data(), got);
-        const int status = ::pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream stream(out);
-        for (std::string line; std::getline(stream, line);) run.out.push_back(line);
-        return run;
-    }
+    // Output only, split into lines.
+    static Lines Output(const Lines& arguments) { return Tool(arguments).OutputLines(); }
 
     // A saved project with one tank whose model adds its Rate to its Level,
     // saving Level at every step; a temporal Rate holds `rates` daily from
@@ -116,8 +81,6 @@ protected:
         return path;
     }
 
-private:
-    std::filesystem::path folder_;
 };
 
 TEST_F(CliRunTest, RunFilePrintsEveryTemplatesFinalValue) {
@@ -138,7 +101,7 @@ TEST_F(CliRunTest, RunFilePrintsEveryTemplatesFinalValue) {
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         const ToolRun run = Tool(arguments);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, c.expected);
+        EXPECT_EQ(run.OutputLines(), c.expected);
     }
 }
 
@@ -157,16 +120,17 @@ TEST_F(CliRunTest, RunSavesTheRunLibraryAndRunsListsIt) {
     ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
 
     EXPECT_EQ(Tool({"run", path}).exitCode, 0);
-    EXPECT_EQ(Tool({"runs", path}).out, Lines{});  // not saved
+    EXPECT_EQ(Output({"runs", path}), Lines{});  // not saved
 
     EXPECT_EQ(Tool({"run", path, "--save"}).exitCode, 0);
-    const ToolRun runs = Tool({"runs", path});
-    EXPECT_EQ(runs.exitCode, 0);
-    ASSERT_EQ(runs.out.size(), 2u);
-    EXPECT_TRUE(runs.out[0].starts_with("New Run (")) << runs.out[0];
-    EXPECT_EQ(runs.out[1], "  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000");
+    const ToolRun run = Tool({"runs", path});
+    EXPECT_EQ(run.exitCode, 0);
+    const Lines runs = run.OutputLines();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].starts_with("New Run (")) << runs[0];
+    EXPECT_EQ(runs[1], "  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000");
 
-    EXPECT_EQ(Tool({"show", path, "T1", "Level"}).out, Lines{"DOUBLE SCALAR 0 1 1 3.00000"});
+    EXPECT_EQ(Output({"show", path, "T1", "Level"}), Lines{"DOUBLE SCALAR 0 1 1 3.00000"});
     EXPECT_EQ(Tool({"run", PathOf("missing.zud")}).exitCode, 1);
 }
 
@@ -178,7 +142,7 @@ TEST_F(CliRunTest, RunCoversThePeriodOfTheTemporalData) {
 
     ASSERT_EQ(Tool({"run", path, "--start", "2/1/2000", "--finish", "5/1/2000", "--save"}).exitCode, 0);
 
-    const Lines runs = Tool({"runs", path}).out;
+    const Lines runs = Output({"runs", path});
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(Lines(runs.begin() + 1, runs.end()),
               (Lines{"  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000",
