@@ -9,7 +9,7 @@ namespace {
 
 const QStringList kProjectFilters{QStringLiteral("DORIRavevid files (*.zud)"), QStringLiteral("Any file (*)")};
 
-struct DialogSpec {
+struct DialogRequest {
     QString title;
     QStringList filters;
     QString defaultSuffix;
@@ -19,18 +19,18 @@ struct DialogSpec {
     int filterIndex = 0;
 };
 
-std::optional<QString> Ask(QWidget* parent, const DialogSpec& spec) {
-    QFileDialog dialog(parent, spec.title, spec.folder);
-    dialog.setNameFilters(spec.filters);
-    if (spec.filterIndex >= 0 && spec.filterIndex < spec.filters.size())
-        dialog.selectNameFilter(spec.filters.at(spec.filterIndex));
-    dialog.setAcceptMode(spec.mode);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+std::optional<QString> Ask(QWidget* parent, const DialogRequest& request) {
+    QFileDialog dialog(parent, request.title, request.folder);
+    dialog.setNameFilters(request.filters);
+    if (request.filterIndex >= 0 && request.filterIndex < request.filters.size())
+        dialog.selectNameFilter(request.filters.at(request.filterIndex));
+    dialog.setAcceptMode(request.mode);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setViewMode(QFileDialog::Detail);
     // Opening needs an existing file; saving an existing folder, and asks
     // before a file is overwritten.
-    dialog.setFileMode(spec.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!spec.preset.isEmpty()) dialog.selectFile(spec.preset);
+    dialog.setFileMode(request.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.preset.isEmpty()) dialog.selectFile(request.preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }
