@@ -103,7 +103,10 @@ TEST_F(CliRunTest, RunFilePrintsEveryTemplatesFinalValue) {
 
 TEST_F(CliRunTest, RunFileFailsOnBadInputAndModelErrors) {
     const std::string model = Write("tank.vd", kTank);
-    EXPECT_EQ(Tool({"run-file", Write("broken.vd", "function Main() {\n  X = ;\n  return 0;\n}\n")}).exitCode, 1);
+    const ToolRun broken =
+        Tool({"run-file", Write("broken.vd", "function Main() {\n  X = ;\n  return 0;\n}\n")}, ToolErrors::Merged);
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(broken.OutputLines().front(), "Error at line 2: Syntax error");
     EXPECT_EQ(Tool({"run-file", Write("zero.vd", "function Main() {\n  X = 1 / Zero;\n  return 0;\n}\n")}).exitCode, 1);
     EXPECT_EQ(Tool({"run-file", PathOf("missing.vd")}).exitCode, 1);
     EXPECT_EQ(Tool({"run-file", model, "--steps", "0"}).exitCode, 2);

@@ -198,10 +198,8 @@ int CommandRunFile(const Words& words) {
     object->SetParent(manager.GetGlobalObject());
     object->SetModel(model);
     if (!CompileAndLink(manager, *model)) {
-        const TModelCompileState& state = model->CompileState;
-        for (std::size_t i = 0; i < state.ErrorTexts.size(); ++i)
-            std::cerr << "Error at line " << (i < state.ErrorLines.size() ? state.ErrorLines[i] : 0) << ": "
-                      << state.ErrorTexts[i] << '\n';
+        // The stored texts already name their lines.
+        for (const std::string& text : model->CompileState.ErrorTexts) std::cerr << text << '\n';
         throw CommandError("the model does not compile");
     }
 

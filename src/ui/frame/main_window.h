@@ -158,7 +158,8 @@ private:
     void ExecuteWindowArrangeIconsAction();
     void ExecuteWindowMinimizeAllAction();
     void ExecuteWindowRefreshAction();
-    void ExecuteHelpAction(const QString& fileName);
+    // Opens a page of the user guide, at `section` when one is given.
+    void ExecuteHelpAction(const QString& fileName, const QString& section = {});
     void ExecuteHelpAboutAction();
     void OpenRecentFile(const QString& fileName);
 

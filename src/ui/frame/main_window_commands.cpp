@@ -54,7 +54,7 @@ void TfrmKARUMDIParent::ConnectCommands() {
     on(WindowMinimizeAll, &TfrmKARUMDIParent::ExecuteWindowMinimizeAllAction);
     on(WindowRefresh, &TfrmKARUMDIParent::ExecuteWindowRefreshAction);
     on(HelpContents, [this] { ExecuteHelpAction(QStringLiteral("user-guide.html")); });
-    on(HelpTutorials, [this] { ExecuteHelpAction(QStringLiteral("tutorials.html")); });
+    on(HelpTutorials, [this] { ExecuteHelpAction(QStringLiteral("user-guide.html"), QStringLiteral("tutorials")); });
     on(HelpAbout, &TfrmKARUMDIParent::ExecuteHelpAboutAction);
     on(RunRangeChecking, [this](bool checked) { manager_->SetRangeChecking(checked); });
     on(RunDisableUpdates, [this](bool checked) { manager_->SetUpdatesDisabled(checked); });
@@ -246,14 +246,16 @@ void TfrmKARUMDIParent::ExecuteWindowRefreshAction() {
     manager_->Notify(ChangeNotice{change::Clock, kind::Refresh, 0, 0, nullptr});
 }
 
-void TfrmKARUMDIParent::ExecuteHelpAction(const QString& fileName) {
+void TfrmKARUMDIParent::ExecuteHelpAction(const QString& fileName, const QString& section) {
     const QString path = FindHelpFile(fileName);
     if (path.isEmpty()) {
         host_.ShowMessage(MessageKind::Information,
                           "The help page " + fileName.toStdString() + " is not installed with this copy of the program.");
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    QUrl page = QUrl::fromLocalFile(path);
+    if (!section.isEmpty()) page.setFragment(section);
+    if (!QDesktopServices::openUrl(page))
         host_.ShowMessage(MessageKind::Error, "No web browser could be started to show " + path.toStdString());
 }
 
