@@ -28,6 +28,9 @@ inline constexpr int Classes = 1;  // the class definitions only
 bool ExportDomain(TOMEManager& manager, int mode, const std::vector<TOMEClass*>* classes,
                   const std::string& fileName);
 
+// Asks whether the open project may be replaced by a domain file's.
+bool ConfirmDomainImport(TOMEManager& manager);
+
 // Domain mode replaces the open project by the file's, after asking when
 // `confirm` is set; class mode adds the file's classes to the open project.
 // A malformed record stops the import with a message that names its section

@@ -16,8 +16,6 @@
 namespace dorirav {
 namespace {
 
-constexpr const char* kOverwriteQuestion = "This will overwrite all exising data.  Are you sure you want to continue?";
-
 // The import stopped; the person has been told why.
 struct ImportStopped {};
 
@@ -494,11 +492,15 @@ bool ImportDomainText(TOMEManager& manager, int mode, std::string_view text) {
     return complete;
 }
 
+bool ConfirmDomainImport(TOMEManager& manager) {
+    return manager.Host().ShowMessage(MessageKind::Confirmation,
+                                      "This will overwrite all exising data.  Are you sure you want to continue?",
+                                      MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
 bool ImportDomain(TOMEManager& manager, int mode, const std::string& fileName, bool confirm) {
     HostServices& host = manager.Host();
-    if (mode == domainmode::Domain && confirm &&
-        host.ShowMessage(MessageKind::Confirmation, kOverwriteQuestion, MessageButtons::YesNo) != MessageAnswer::Yes)
-        return false;
+    if (mode == domainmode::Domain && confirm && !ConfirmDomainImport(manager)) return false;
     const std::optional<std::string> bytes = ReadDomainFile(fileName);
     if (!bytes) {
         host.ShowMessage(MessageKind::Error, "Could not open " + fileName);

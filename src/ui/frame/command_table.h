@@ -9,6 +9,7 @@ namespace dorirav {
 enum class Command {
     FileNew, FileOpen, FileSave, FileSaveAs, FileSaveAsPassword, FileClose,
     ImportModelLibrary, ImportDataWizard, ExportModelLibrary,
+    ImportDomainFile, ImportClassFile, ExportDomainFile, ExportClassFile,
     FilePrint, FilePrintPreview, FileProperties, FileExit,
     EditUndo, EditRedo, EditCut, EditCopy, EditPaste, EditFind, EditFindNext, EditReplace, EditPreferences,
     RunStart, RunDescription, RunDataToSave, RunObjectsToRun, RunMessages, RunCompileAll,

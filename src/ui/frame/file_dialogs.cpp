@@ -54,9 +54,10 @@ std::optional<QString> AskSaveProjectAs(QWidget* parent, const QString& currentP
                         QFileDialog::AcceptSave, DataFolder(), currentPath, 0});
 }
 
-std::optional<QString> AskImportFile(QWidget* parent) {
-    return Ask(parent, {QStringLiteral("Import data"), {QStringLiteral("Class files (*.cls)")}, QStringLiteral("cls"),
-                        QFileDialog::AcceptOpen, QString(), QString(), 0});
+std::optional<QString> AskImportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex) {
+    return Ask(parent, {QStringLiteral("Import data"),
+                        {QStringLiteral("Domain files (*.dom)"), QStringLiteral("Class files (*.cls)")},
+                        defaultSuffix, QFileDialog::AcceptOpen, QString(), QString(), filterIndex});
 }
 
 std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex) {

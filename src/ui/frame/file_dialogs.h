@@ -15,8 +15,9 @@ std::optional<QString> AskOpenProject(QWidget* parent);
 std::optional<QString> AskNewProject(QWidget* parent);
 std::optional<QString> AskSaveProjectAs(QWidget* parent, const QString& currentPath);
 
-// A class file to import.
-std::optional<QString> AskImportFile(QWidget* parent);
+// The file to import; `filterIndex` 0 domain files, 1 class files, with
+// `defaultSuffix` added to a name typed without one.
+std::optional<QString> AskImportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex);
 
 // The file to export to; `filterIndex` 0 domain files, 1 class files,
 // 2 text files, with `defaultSuffix` added to a name typed without one.

@@ -126,10 +126,10 @@ void TfrmKARUMDIParent::CreateMenus() {
     file->addSeparator();
     QMenu* import = file->addMenu(QStringLiteral("&Import"));
     import->setObjectName(QStringLiteral("miFileImport"));
-    add(import, {ImportModelLibrary, ImportDataWizard});
+    add(import, {ImportModelLibrary, ImportDataWizard, ImportDomainFile, ImportClassFile});
     QMenu* exportMenu = file->addMenu(QStringLiteral("&Export"));
     exportMenu->setObjectName(QStringLiteral("miFileExport"));
-    add(exportMenu, {ExportModelLibrary});
+    add(exportMenu, {ExportModelLibrary, ExportDomainFile, ExportClassFile});
     file->addSeparator();
     add(file, {FilePrint, FilePrintPreview});
     file->addSeparator();

@@ -153,6 +153,10 @@ private:
     void ExecuteFileSaveAction();
     void ExecuteFileSaveAsAction();
     void ExecuteFileSaveAsPasswordAction();
+    void ExecuteImportDomainAction();
+    void ExecuteImportClassesAction();
+    // `mode` is a domain file mode: the whole project or its classes.
+    void ExecuteExportAction(int mode);
     void ExecuteFileCloseAction();
     void ExecuteEditPreferencesAction();
     void ExecuteWindowArrangeIconsAction();

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QUrl>
 
+#include "project/domain_file.h"
 #include "ui/frame/about_dialog.h"
 #include "ui/frame/file_dialogs.h"
 #include "ui/frame/main_window.h"
@@ -53,6 +54,10 @@ void TfrmKARUMDIParent::ConnectCommands() {
     on(WindowArrangeIcons, &TfrmKARUMDIParent::ExecuteWindowArrangeIconsAction);
     on(WindowMinimizeAll, &TfrmKARUMDIParent::ExecuteWindowMinimizeAllAction);
     on(WindowRefresh, &TfrmKARUMDIParent::ExecuteWindowRefreshAction);
+    on(ImportDomainFile, &TfrmKARUMDIParent::ExecuteImportDomainAction);
+    on(ImportClassFile, &TfrmKARUMDIParent::ExecuteImportClassesAction);
+    on(ExportDomainFile, [this] { ExecuteExportAction(domainmode::Domain); });
+    on(ExportClassFile, [this] { ExecuteExportAction(domainmode::Classes); });
     on(HelpContents, [this] { ExecuteHelpAction(QStringLiteral("user-guide.html")); });
     on(HelpTutorials, [this] { ExecuteHelpAction(QStringLiteral("user-guide.html"), QStringLiteral("tutorials")); });
     on(HelpAbout, &TfrmKARUMDIParent::ExecuteHelpAboutAction);
@@ -162,7 +167,8 @@ void TfrmKARUMDIParent::UpdateCommandStates() {
     };
 
     for (Command command :
-         {FileClose, FileSaveAs, FileSaveAsPassword, FileProperties, RunStart, RunDescription, RunDataToSave,
+         {FileClose, FileSaveAs, FileSaveAsPassword, FileProperties, ImportDomainFile, ImportClassFile,
+          ExportDomainFile, ExportClassFile, RunStart, RunDescription, RunDataToSave,
           RunObjectsToRun, RunMessages, RunCompileAll, ImportModelLibrary,
           ImportDataWizard, ExportModelLibrary, ViewSystem, ViewRunManager, ViewClassInformation,
           ViewObjectInformation, ViewRunLibrary, ViewTemporalData, ViewDataTemplateList, ViewGlobalData,
@@ -202,6 +208,30 @@ void TfrmKARUMDIParent::OpenRecentFile(const QString& fileName) {
 }
 
 void TfrmKARUMDIParent::ExecuteFileSaveAction() { SaveProjectFile(); }
+
+void TfrmKARUMDIParent::ExecuteImportDomainAction() {
+    const std::optional<QString> file = AskImportFile(this, QStringLiteral("dom"), 0);
+    // The views go before the project's items do.
+    if (!file || !ConfirmDomainImport(*manager_)) return;
+    CloseAllViews();
+    ImportDomain(*manager_, domainmode::Domain, file->toStdString(), false);
+    OpenView(view_kind::ClassInformation);
+    UpdateCommandStates();
+}
+
+void TfrmKARUMDIParent::ExecuteImportClassesAction() {
+    if (const std::optional<QString> file = AskImportFile(this, QStringLiteral("cls"), 1))
+        ImportDomain(*manager_, domainmode::Classes, file->toStdString());
+    UpdateCommandStates();
+}
+
+void TfrmKARUMDIParent::ExecuteExportAction(int mode) {
+    CommitEdits();
+    const bool domain = mode == domainmode::Domain;
+    if (const std::optional<QString> file =
+            AskExportFile(this, domain ? QStringLiteral("dom") : QStringLiteral("cls"), domain ? 0 : 1))
+        ExportDomain(*manager_, mode, nullptr, file->toStdString());
+}
 
 void TfrmKARUMDIParent::ExecuteFileSaveAsAction() {
     if (const std::optional<QString> file =

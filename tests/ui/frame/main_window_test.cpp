@@ -57,6 +57,7 @@ private slots:
             {FilePrint, false, false, true},       {FilePrintPreview, false, false, false},
             {ViewValueRaster, false, false, false}, {EditUndo, false, false, false},
             {RunStart, false, false, false},       {ViewSpatialDataManager, false, false, false},
+            {ImportDomainFile, false, true, true}, {ExportClassFile, false, true, true},
         };
 
         QTemporaryDir folder;
