@@ -26,7 +26,10 @@ bool StoresPlainly(double v) {
     return v >= 0 && v <= 255;
 }
 
-// res(i) = op(a(i), b(i)) wherever neither holds the no-data marker. The
+// res(i) = op(a(i), b(i)) wherever neither holds the no-data marker, and 0
+// where one does: the result is a temporary the compiled code reuses from
+// statement to statement, so whatever it held before is another
+// statement's value and must not show through. The
 // first pass is branch-free and stores only results that need no rule of
 // the value beyond plain conversion; a second pass, run only when some
 // result was left out, stores those through the checked operation and the
@@ -46,7 +49,7 @@ void CombineSkippingNoData(const TOMEValue& a, const TOMEValue& b, TOMEValue& re
                     const double r = op(x, y);
                     const bool kept = x != noData && y != noData;
                     const bool plain = StoresPlainly<R>(r);
-                    out[i] = kept && plain ? static_cast<R>(r) : out[i];
+                    out[i] = !kept ? R{0} : plain ? static_cast<R>(r) : out[i];
                     leftOut |= kept && !plain;
                 }
                 if (!leftOut) return;

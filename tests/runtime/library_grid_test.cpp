@@ -24,16 +24,16 @@ constexpr double kNoData = -9999;
 
 class LibraryGridTest : public testing::LibraryRunTest {};
 
-TEST_F(LibraryGridTest, CellsHoldingNoDataKeepWhatTheResultHeld) {
+TEST_F(LibraryGridTest, CellsHoldingNoDataAreZeroWhateverTheResultHeld) {
     const struct {
         const char* name;
         GridEntry entry;
         Grid expected;
     } cases[] = {
-        {"GridSum", library::GridSum, {{12, 7}, {7, 48}}},
-        {"GridDiff", library::GridDiff, {{-8, 7}, {7, -32}}},
-        {"GridProd", library::GridProd, {{20, 7}, {7, 320}}},
-        {"GridDiv", library::GridDiv, {{0.2, 7}, {7, 0.2}}},
+        {"GridSum", library::GridSum, {{12, 0}, {0, 48}}},
+        {"GridDiff", library::GridDiff, {{-8, 0}, {0, -32}}},
+        {"GridProd", library::GridProd, {{20, 0}, {0, 320}}},
+        {"GridDiv", library::GridDiv, {{0.2, 0}, {0, 0.2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +52,6 @@ TEST_F(LibraryGridTest, ResultTakesTheSizeOfTheOperandsAndTheWiderPrecision) {
                      Scalar(0).get());
     EXPECT_TRUE(res->IsMatrix());
     EXPECT_EQ(res->Precision(), VP_SINGLE);
-    // A fresh precision starts from zeros, so the no-data cell reads 0.
     EXPECT_EQ(Rows(*res), (Grid{{1.5, 2.25, 4}}));
 }
 
