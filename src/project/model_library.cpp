@@ -1,8 +1,10 @@
 #include "project/model_library.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 
 #include "model/items.h"
 #include "model/tagged_stream.h"
@@ -249,15 +251,16 @@ class LibraryImporter {
 public:
     LibraryImporter(TOMEManager& manager, const ModelLibrary& library) : manager_(manager), library_(library) {}
 
-    int Import() {
+    // Imports the classes at `positions` (valid positions of the library).
+    int Import(const std::vector<int>& positions) {
         int added = 0;
-        for (std::size_t i = 0; i < library_.Classes.size(); ++i) {
-            const LibraryClass& source = library_.Classes[i];
+        for (const int i : positions) {
+            const LibraryClass& source = library_.Classes[static_cast<std::size_t>(i)];
             if (!manager_.IsClassNameUnique(source.Name, nullptr)) {
                 manager_.Host().ShowMessage(MessageKind::Warning, "Cannot import duplicate class - " + source.Name);
                 continue;
             }
-            classes_[static_cast<int>(i)] = AddClass(source);
+            classes_[i] = AddClass(source);
             ++added;
         }
         for (const auto& [position, model] : models_) {
@@ -354,7 +357,19 @@ private:
 }  // namespace
 
 int ImportModelLibrary(TOMEManager& manager, const ModelLibrary& library) {
-    return LibraryImporter(manager, library).Import();
+    std::vector<int> every(library.Classes.size());
+    std::iota(every.begin(), every.end(), 0);
+    return LibraryImporter(manager, library).Import(every);
+}
+
+int ImportModelLibrary(TOMEManager& manager, const ModelLibrary& library, const std::vector<int>& positions) {
+    std::vector<int> chosen;
+    for (const int position : positions)
+        if (position >= 0 && static_cast<std::size_t>(position) < library.Classes.size() &&
+            std::find(chosen.begin(), chosen.end(), position) == chosen.end())
+            chosen.push_back(position);
+    std::sort(chosen.begin(), chosen.end());
+    return LibraryImporter(manager, library).Import(chosen);
 }
 
 }  // namespace dorirav

@@ -108,5 +108,8 @@ std::unique_ptr<ModelLibrary> LoadModelLibrary(HostServices& host, const std::st
 // whose name the project has already is refused with a message. Returns the
 // number of classes added.
 int ImportModelLibrary(TOMEManager& manager, const ModelLibrary& library);
+// The same for the library's classes at `positions` only, in library order;
+// positions that name no class are ignored.
+int ImportModelLibrary(TOMEManager& manager, const ModelLibrary& library, const std::vector<int>& positions);
 
 }  // namespace dorirav

@@ -155,6 +155,22 @@ TEST_F(ModelLibraryTest, ImportAddsNewClassesWithCompiledBoundModels) {
     EXPECT_EQ(host.Messages().back(), "Cannot import duplicate class - Catchment");
 }
 
+TEST_F(ModelLibraryTest, ImportOfChosenClassesAddsOnlyThose) {
+    BuildCatchment();
+    AddClass("Empty");
+    WriteModelLibrary(Path("lib.mdl"), LibraryClassChoices(manager), "Two", "", "");
+    manager.ClearProject();
+    const auto library = LoadModelLibrary(host, Path("lib.mdl"));
+    ASSERT_NE(library, nullptr);
+
+    // Positions out of range or named twice are ignored.
+    EXPECT_EQ(ImportModelLibrary(manager, *library, {1, 7, -1, 1}), 1);
+    EXPECT_EQ(Data().Classes.Last()->Name, "Empty");
+    EXPECT_EQ(ImportModelLibrary(manager, *library, {0}), 1);
+    EXPECT_EQ(Data().Classes.Last()->Name, "Catchment");
+    EXPECT_TRUE(Data().Classes.Last()->Models.ItemAt(0)->IsCompiled());
+}
+
 TEST_F(ModelLibraryTest, OffersUserClassesWithTheirModelsAsHints) {
     TOMEClass* catchment = BuildCatchment();
     AddModel(catchment, "Second", "function Main() { return 0; }");

@@ -67,6 +67,12 @@ std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuff
                         defaultSuffix, QFileDialog::AcceptSave, QString(), QString(), filterIndex});
 }
 
+std::optional<QString> AskSaveModelLibrary(QWidget* parent, const QString& name) {
+    return Ask(parent, {QStringLiteral("Save model library"),
+                        {QStringLiteral("VOZE Model Libraries (*.mdl)"), QStringLiteral("All files (*)")},
+                        QStringLiteral("mdl"), QFileDialog::AcceptSave, QString(), name, 0});
+}
+
 std::optional<QString> AskModelLibrary(QWidget* parent) {
     return Ask(parent, {QStringLiteral("Install model library..."),
                         {QStringLiteral("VOZE Model Libraries (*.mdl)"), QStringLiteral("Any file (*)")},

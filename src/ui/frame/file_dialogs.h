@@ -25,5 +25,7 @@ std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuff
 
 // A model library to install.
 std::optional<QString> AskModelLibrary(QWidget* parent);
+// Where to write a model library, preset with `name`.
+std::optional<QString> AskSaveModelLibrary(QWidget* parent, const QString& name);
 
 }  // namespace dorirav

@@ -11,6 +11,7 @@
 #include "ui/frame/about_dialog.h"
 #include "ui/frame/file_dialogs.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/model_library_dialogs.h"
 #include "ui/frame/password_form.h"
 #include "ui/frame/preferences_dialog.h"
 
@@ -54,6 +55,16 @@ void TfrmKARUMDIParent::ConnectCommands() {
     on(WindowArrangeIcons, &TfrmKARUMDIParent::ExecuteWindowArrangeIconsAction);
     on(WindowMinimizeAll, &TfrmKARUMDIParent::ExecuteWindowMinimizeAllAction);
     on(WindowRefresh, &TfrmKARUMDIParent::ExecuteWindowRefreshAction);
+    on(Command::ImportModelLibrary, [this] {
+        TfrmModelLibraryImport wizard(*manager_, this);
+        wizard.exec();
+        UpdateCommandStates();
+    });
+    on(ExportModelLibrary, [this] {
+        CommitEdits();
+        TfrmCreateModelLibraryDlg dialog(*manager_, this);
+        dialog.exec();
+    });
     on(ImportDomainFile, &TfrmKARUMDIParent::ExecuteImportDomainAction);
     on(ImportClassFile, &TfrmKARUMDIParent::ExecuteImportClassesAction);
     on(ExportDomainFile, [this] { ExecuteExportAction(domainmode::Domain); });
@@ -90,7 +101,7 @@ void TfrmKARUMDIParent::ConnectCommands() {
     ConnectOpenView(ViewMessageLog, view_kind::MessageLog);
 
     // Commands whose work belongs to other parts of the program.
-    for (Command command : {ImportModelLibrary, ImportDataWizard, ExportModelLibrary, FileProperties, RunStart,
+    for (Command command : {ImportDataWizard, FileProperties, RunStart,
                             RunDescription, RunDataToSave, RunObjectsToRun, RunMessages, RunCompileAll,
                             ViewCustomViews, ViewMultiGraph}) {
         connect(Action(command), &QAction::triggered, this, [this, command] {
@@ -142,9 +153,7 @@ bool TfrmKARUMDIParent::CommandAvailable(Command command) const {
     case ViewTemporalData: return HasView(view_kind::TemporalData);
     case ViewGlobalData: return HasView(view_kind::ObjectData);
     case ViewMessageLog: return HasView(view_kind::MessageLog);
-    case ImportModelLibrary:
     case ImportDataWizard:
-    case ExportModelLibrary:
     case FileProperties:
     case RunStart:
     case RunDescription:
@@ -169,7 +178,7 @@ void TfrmKARUMDIParent::UpdateCommandStates() {
     for (Command command :
          {FileClose, FileSaveAs, FileSaveAsPassword, FileProperties, ImportDomainFile, ImportClassFile,
           ExportDomainFile, ExportClassFile, RunStart, RunDescription, RunDataToSave,
-          RunObjectsToRun, RunMessages, RunCompileAll, ImportModelLibrary,
+          RunObjectsToRun, RunMessages, RunCompileAll, Command::ImportModelLibrary,
           ImportDataWizard, ExportModelLibrary, ViewSystem, ViewRunManager, ViewClassInformation,
           ViewObjectInformation, ViewRunLibrary, ViewTemporalData, ViewDataTemplateList, ViewGlobalData,
           ViewCustomViews, ViewMessageLog, ViewMultiGraph})
