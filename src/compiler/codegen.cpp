@@ -162,7 +162,7 @@ void CodeGenerator::Assignment(const SyntaxNode* node) {
         Push(target);
         LoadLibraryAddress(LibraryEntry::Assign);
     }
-    CallEaxNoOptimisation();
+    Emit(x86::CallEaxNoOptimisation());
 }
 
 std::size_t CodeGenerator::NewLabel() {
@@ -195,7 +195,7 @@ void CodeGenerator::JumpBack(std::size_t label) {
 
 void CodeGenerator::Place(std::size_t label) {
     Label& placed = labels_[label];
-    listing_.Begin("L" + std::to_string(placed.number) + ":");
+    listing_.BeginLabel(placed.number);
     placed.target = CodeOffset();
     // A jump already emitted (every jump ends at offset 5 or later) is forward.
     if (placed.jumpEnd != 0) listing_.PatchTrailing32(placed.jumpByteLine, placed.target - placed.jumpEnd);

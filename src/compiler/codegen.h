@@ -76,7 +76,6 @@ private:
     void SetLine(const SyntaxNode* node);
     void Library(LibraryEntry entry);
     void LoadLibraryAddress(LibraryEntry entry);
-    void CallEaxNoOptimisation();
     void Emit(const Instruction& instruction) { listing_.Complete(instruction); }
 
     // Labels (codegen.cpp).

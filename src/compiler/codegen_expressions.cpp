@@ -1,5 +1,6 @@
 // Code of expressions, built-in calls and user-function calls.
 
+#include <array>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -122,10 +123,14 @@ bool IsStep(const SyntaxNode* node) {
 }
 
 const BuiltInForm* FindBuiltIn(int kind) {
-    for (const BuiltInRow& row : kBuiltIns) {
-        if (row.kind == kind) return &row.form;
-    }
-    return nullptr;
+    // Node kinds are token numbers, below 350: a direct table beats a search.
+    static constexpr std::size_t kKinds = 350;
+    static const std::array<const BuiltInForm*, kKinds> byKind = [] {
+        std::array<const BuiltInForm*, kKinds> table{};
+        for (const BuiltInRow& row : kBuiltIns) table[static_cast<std::size_t>(row.kind)] = &row.form;
+        return table;
+    }();
+    return kind >= 0 && static_cast<std::size_t>(kind) < kKinds ? byKind[static_cast<std::size_t>(kind)] : nullptr;
 }
 
 std::optional<LibraryEntry> BinaryOperatorEntry(int kind) {
@@ -178,17 +183,12 @@ void CodeGenerator::SetLine(const SyntaxNode* node) {
 }
 
 void CodeGenerator::LoadLibraryAddress(LibraryEntry entry) {
-    Emit(x86::LoadLibrary(entry, symbols_.LibrarySlot(LibraryInfo(entry).name)));
+    Emit(x86::LoadLibrary(entry, symbols_.LibrarySlot(entry)));
 }
 
 void CodeGenerator::Library(LibraryEntry entry) {
     LoadLibraryAddress(entry);
     Emit(x86::CallEax());
-}
-
-void CodeGenerator::CallEaxNoOptimisation() {
-    listing_.Begin(x86::CallEax());
-    listing_.Complete(" - no optimisation");
 }
 
 void CodeGenerator::Expression(const SyntaxNode* node) {
@@ -292,7 +292,7 @@ void CodeGenerator::UserCall(const SyntaxNode* node) {
     Emit(x86::PushEax());
     Push(node);
     LoadLibraryAddress(E::Assign);
-    CallEaxNoOptimisation();
+    Emit(x86::CallEaxNoOptimisation());
     for (std::size_t parameter = 0; parameter < arity; ++parameter) Emit(x86::PopEax());
 }
 

@@ -61,22 +61,6 @@ std::int32_t EntryOffset(const SymbolTable& symbols, const char* name, const Cod
     return relocation.Map(entry->address);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
-}
-
-// Appends each "$XX" group of a byte line as one byte; a character that is
-// not an upper-case hexadecimal digit counts as 0.
-void AppendByteLine(std::string& image, std::string_view line) {
-    for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
-        const int high = at + 1 < line.size() ? HexDigit(line[at + 1]) : 0;
-        const int low = at + 2 < line.size() ? HexDigit(line[at + 2]) : 0;
-        image += static_cast<char>(high << 4 | low);
-    }
-}
-
 void Convert(const SymbolTable& symbols, Listing& listing, const CompileOptions& options, CompileResult& result) {
     if (options.status) options.status("Converting to code...");
     listing.Complete(kCompilerBanner, kBannerBytes);
@@ -92,8 +76,10 @@ void Convert(const SymbolTable& symbols, Listing& listing, const CompileOptions&
     }
     // Every slot starts as zero; the loader fills the library slots with the
     // routines it binds by name.
+    const std::span<const std::uint8_t> code = listing.Code();
+    result.image.reserve(4 * result.slots.size() + code.size());
     result.image.assign(4 * result.slots.size(), '\0');
-    for (const std::string& line : listing.ByteLines()) AppendByteLine(result.image, line);
+    result.image.append(code.begin(), code.end());
     result.converted = true;
 }
 

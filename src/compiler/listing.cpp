@@ -5,16 +5,6 @@
 #include <stdexcept>
 
 namespace dorirav {
-namespace {
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::string ByteLinePrefix(std::int32_t offset) {
     char buffer[16];
@@ -35,73 +25,163 @@ std::string ByteGroups(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-std::optional<std::int32_t> ByteLineOffset(std::string_view line) {
-    const std::size_t colon = line.find(':');
-    if (colon == 0 || colon == std::string_view::npos || colon > 8) return std::nullopt;
-    std::uint32_t offset = 0;
-    for (const char c : line.substr(0, colon)) {
-        const int digit = HexDigitValue(c);
-        if (digit < 0) return std::nullopt;
-        offset = offset << 4 | static_cast<std::uint32_t>(digit);
-    }
-    if (offset > static_cast<std::uint32_t>(INT32_MAX)) return std::nullopt;
-    return static_cast<std::int32_t>(offset);
-}
+Listing::Listing() : lines_{Line{}} {}
 
-std::vector<std::uint8_t> ByteLineBytes(std::string_view line) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
-        int value = 0;
-        for (std::size_t digit = at + 1; digit <= at + 2; ++digit) {
-            const int nibble = digit < line.size() ? HexDigitValue(line[digit]) : -1;
-            value = value << 4 | (nibble < 0 ? 0 : nibble);
-        }
-        bytes.push_back(static_cast<std::uint8_t>(value));
-    }
-    return bytes;
-}
-
-std::size_t ByteLineSize(std::string_view line) {
-    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '$'));
-}
-
-Listing::Listing() : byteLines_{ByteLinePrefix(0)} {}
-
-Listing::Listing(std::vector<std::string> textLines, std::vector<std::string> byteLines)
-    : textLines_(std::move(textLines)), byteLines_(std::move(byteLines)) {
-    if (byteLines_.empty()) byteLines_.push_back(ByteLinePrefix(0));
-    const std::string& last = byteLines_.back();
-    codeOffset_ = ByteLineOffset(last).value_or(0) + static_cast<std::int32_t>(ByteLineSize(last));
+std::int32_t Listing::AddText(std::string_view text, std::int32_t number) {
+    texts_.push_back({static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), number});
+    pool_ += text;
+    return static_cast<std::int32_t>(texts_.size() - 1);
 }
 
 void Listing::Begin(std::string_view text, std::span<const std::uint8_t> bytes) {
-    if (openTextLine_) {
-        textLines_[*openTextLine_] += text;
+    Changed();
+    if (text.empty()) {
+        textOpen_ = true;
     } else {
-        openTextLine_ = textLines_.size();
-        textLines_.emplace_back(text);
+        Piece piece;
+        piece.number = AddText(text, 0);
+        AddPiece(piece);
     }
-    byteLines_.back() += ByteGroups(bytes);
-    codeOffset_ += static_cast<std::int32_t>(bytes.size());
+    code_.insert(code_.end(), bytes.begin(), bytes.end());
+}
+
+void Listing::BeginLabel(int number) {
+    Changed();
+    Piece piece;
+    piece.kind = Piece::Kind::Label;
+    piece.number = number;
+    AddPiece(piece);
 }
 
 void Listing::Complete(std::string_view text, std::span<const std::uint8_t> bytes) {
     Begin(text, bytes);
-    openTextLine_.reset();
-    byteLines_.push_back(ByteLinePrefix(codeOffset_));
+    CloseLine();
+}
+
+void Listing::AppendPiece(std::string& out, const Piece& piece) const {
+    switch (piece.kind) {
+        case Piece::Kind::Instruction: TextOf(piece).AppendTo(out); return;
+        case Piece::Kind::Label:
+            out += 'L';
+            out += std::to_string(piece.number);
+            out += ':';
+            return;
+        case Piece::Kind::Literal: out += TextOf(piece).name; return;
+    }
+}
+
+std::string Listing::LineText(std::size_t line) const {
+    std::string text;
+    for (std::size_t piece = lines_[line].pieceBegin; piece < PieceEnd(line); ++piece) {
+        AppendPiece(text, pieces_[piece]);
+    }
+    return text;
+}
+
+bool Listing::IsPlainInstruction(std::size_t line) const {
+    const std::size_t begin = lines_[line].pieceBegin;
+    if (begin == PieceEnd(line)) return false;
+    const Piece& first = pieces_[begin];
+    switch (first.kind) {
+        case Piece::Kind::Label: return false;
+        case Piece::Kind::Instruction: return first.form != InstructionForm::FunctionEntry;
+        case Piece::Kind::Literal: break;
+    }
+    const std::string text = LineText(line);
+    return !text.empty() && text.front() == ' ';
+}
+
+std::string Listing::ByteLineText(std::size_t line) const {
+    return ByteLinePrefix(LineOffset(line)) + ByteGroups(LineBytes(line));
+}
+
+const std::vector<std::string>& Listing::TextLines() const {
+    if (!textLinesCurrent_) {
+        textLines_.clear();
+        const std::size_t count = CompletedLines() + (textOpen_ ? 1 : 0);
+        textLines_.reserve(count);
+        for (std::size_t line = 0; line < count; ++line) textLines_.push_back(LineText(line));
+        textLinesCurrent_ = true;
+    }
+    return textLines_;
+}
+
+const std::vector<std::string>& Listing::ByteLines() const {
+    if (!byteLinesCurrent_) {
+        byteLines_.clear();
+        byteLines_.reserve(lines_.size());
+        for (std::size_t line = 0; line < lines_.size(); ++line) {
+            byteLines_.push_back(ByteLineText(line));
+        }
+        byteLinesCurrent_ = true;
+    }
+    return byteLines_;
 }
 
 void Listing::PatchTrailing32(std::size_t byteLine, std::int32_t value) {
-    std::string& line = byteLines_.at(byteLine);
-    std::size_t cut = line.size();
-    for (int group = 0; group < 4; ++group) {
-        cut = cut == 0 ? std::string::npos : line.rfind('$', cut - 1);
-        if (cut == std::string::npos) throw std::invalid_argument("byte line too short to patch: " + line);
+    if (byteLine >= lines_.size()) throw std::out_of_range("no byte line " + std::to_string(byteLine));
+    const std::size_t end = CodeEnd(byteLine);
+    if (end - static_cast<std::size_t>(lines_[byteLine].codeBegin) < 4) {
+        throw std::invalid_argument("byte line too short to patch: " + ByteLineText(byteLine));
     }
-    std::vector<std::uint8_t> field;
-    AppendLittleEndian32(field, value);
-    line.erase(cut);
-    line += ByteGroups(field);
+    Changed();
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (std::size_t k = 0; k < 4; ++k) code_[end - 4 + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+}
+
+void Listing::SetCallAddress(std::size_t line, std::int32_t address) {
+    const std::size_t begin = lines_[line].pieceBegin;
+    const std::size_t end = PieceEnd(line);
+    if (begin == end) return;
+    Changed();
+    Piece& last = pieces_[end - 1];
+    if (last.kind == Piece::Kind::Instruction && last.form == InstructionForm::CallFunction) {
+        texts_[static_cast<std::size_t>(last.number)].number = address;
+        return;
+    }
+    // Any other text: rewrite it as literal text in the line's first piece.
+    const std::string text = LineText(line);
+    const std::size_t open = text.rfind('[');
+    if (open == std::string::npos) return;
+    const std::string rewritten = text.substr(0, open + 1) + std::to_string(address) + "]";
+    Piece nothing;
+    nothing.number = AddText({}, 0);
+    std::fill(pieces_.begin() + static_cast<std::ptrdiff_t>(begin), pieces_.begin() + static_cast<std::ptrdiff_t>(end),
+              nothing);
+    pieces_[begin].number = AddText(rewritten, 0);
+}
+
+void Listing::RemoveLines(std::span<const std::size_t> lines) {
+    // Moves each run of kept lines down over the gaps in one piece.
+    std::size_t keptLines = 0;
+    std::size_t codeEnd = 0;
+    std::size_t pieceEnd = 0;
+    std::size_t runBegin = 0;
+    auto moveRun = [&](std::size_t runEnd) {
+        if (runBegin == runEnd) return;
+        const std::size_t codeBegin = static_cast<std::size_t>(lines_[runBegin].codeBegin);
+        const std::size_t pieceBegin = lines_[runBegin].pieceBegin;
+        const std::size_t codeSize = CodeEnd(runEnd - 1) - codeBegin;
+        const std::size_t pieceCount = PieceEnd(runEnd - 1) - pieceBegin;
+        const auto codeShift = static_cast<std::int32_t>(codeBegin - codeEnd);
+        const auto pieceShift = static_cast<std::uint32_t>(pieceBegin - pieceEnd);
+        if (codeShift != 0) std::copy_n(code_.data() + codeBegin, codeSize, code_.data() + codeEnd);
+        if (pieceShift != 0) std::copy_n(pieces_.data() + pieceBegin, pieceCount, pieces_.data() + pieceEnd);
+        for (std::size_t line = runBegin; line < runEnd; ++line) {
+            lines_[keptLines++] = {lines_[line].codeBegin - codeShift, lines_[line].pieceBegin - pieceShift};
+        }
+        codeEnd += codeSize;
+        pieceEnd += pieceCount;
+    };
+    for (const std::size_t removed : lines) {
+        moveRun(removed);
+        runBegin = removed + 1;
+    }
+    moveRun(lines_.size());
+    code_.resize(codeEnd);
+    pieces_.resize(pieceEnd);
+    lines_.resize(keptLines);
+    Changed();
 }
 
 }  // namespace dorirav

@@ -3,7 +3,10 @@
 // per instruction (a label may prefix the line of the instruction it marks),
 // and hexadecimal bytes, one line per instruction written "0010: $FF $D0 ",
 // always followed by a last line holding only the next offset's prefix.
-// The byte lines are the source of the final code.
+//
+// The lists are kept compactly: the code bytes in one buffer and each text
+// line as a few pieces (instruction records, labels, literal text). The text
+// of both lists is written only when it is asked for.
 
 #include <cstdint>
 #include <optional>
@@ -28,44 +31,169 @@ struct Label {
 class Listing {
 public:
     Listing();
-    // Adopts line lists produced earlier (for example by a previous compile).
-    Listing(std::vector<std::string> textLines, std::vector<std::string> byteLines);
 
     // Appends to the open line (opening one if needed) and leaves it open.
     void Begin(std::string_view text, std::span<const std::uint8_t> bytes = {});
+    void Begin(const Instruction& instruction);
+    // Begins a line with the label's "L<n>:".
+    void BeginLabel(int number);
     // Appends to the open line (or adds a line) and closes it.
     void Complete(std::string_view text, std::span<const std::uint8_t> bytes = {});
-    void Begin(const Instruction& instruction) { Begin(instruction.text, instruction.bytes); }
-    void Complete(const Instruction& instruction) { Complete(instruction.text, instruction.bytes); }
+    void Complete(const Instruction& instruction);
 
     // Bytes written so far: the offset of the next instruction.
-    std::int32_t CodeOffset() const { return codeOffset_; }
+    std::int32_t CodeOffset() const { return static_cast<std::int32_t>(code_.size()); }
     // The byte line that receives the next instruction's bytes.
-    std::size_t OpenByteLine() const { return byteLines_.size() - 1; }
+    std::size_t OpenByteLine() const { return lines_.size() - 1; }
+    // True while a text line has been begun and not completed.
+    bool HasOpenTextLine() const { return textOpen_; }
 
-    const std::vector<std::string>& TextLines() const { return textLines_; }
-    const std::vector<std::string>& ByteLines() const { return byteLines_; }
+    // The line lists as text, written on the first request after a change.
+    const std::vector<std::string>& TextLines() const;
+    const std::vector<std::string>& ByteLines() const;
+
+    // Every code byte, in line order.
+    std::span<const std::uint8_t> Code() const { return code_; }
+    // Completed lines, each with its text and bytes.
+    std::size_t CompletedLines() const { return lines_.size() - 1; }
+    std::int32_t LineOffset(std::size_t line) const { return lines_[line].codeBegin; }
+    std::span<const std::uint8_t> LineBytes(std::size_t line) const;
+    std::string LineText(std::size_t line) const;
+    // The line's text record when the line is one instruction and nothing
+    // else; nullopt for a line with a label or literal text.
+    std::optional<InstructionText> SoleInstruction(std::size_t line) const;
+    // True when the line's text starts with a blank: no label and no
+    // function name, so nothing else jumps or calls to it.
+    bool IsPlainInstruction(std::size_t line) const;
 
     // Rewrites the 32-bit field that ends a byte line (a jump's or call's
     // relative offset). Throws std::invalid_argument when the line holds fewer
-    // than four bytes.
+    // than four bytes, std::out_of_range for a line that does not exist.
     void PatchTrailing32(std::size_t byteLine, std::int32_t value);
+    // Makes a call line name `address` as its target: the text after its last
+    // "[" becomes the address and "]".
+    void SetCallAddress(std::size_t line, std::int32_t address);
+    // Drops the given completed lines (ascending indices); the code of the
+    // others closes up.
+    void RemoveLines(std::span<const std::size_t> lines);
 
 private:
-    std::vector<std::string> textLines_;
-    std::vector<std::string> byteLines_;
-    std::optional<std::size_t> openTextLine_;
-    std::int32_t codeOffset_ = 0;
+    // One piece of a text line. An instruction with a name, and literal
+    // text, keep their text in `texts_`; `number` then indexes it.
+    struct Piece {
+        enum class Kind : std::uint8_t { Instruction, Label, Literal };
+        Kind kind = Kind::Literal;
+        InstructionForm form = InstructionForm::Ret;
+        OperandBase base = OperandBase::Edi;
+        std::int32_t number = 0;  // the instruction's number, the label's, or a text index
+    };
+    struct Text {
+        std::uint32_t begin = 0;  // in the pool
+        std::uint32_t size = 0;
+        std::int32_t number = 0;  // the named instruction's number
+    };
+    struct Line {
+        std::int32_t codeBegin = 0;
+        std::uint32_t pieceBegin = 0;
+    };
+
+    void AddPiece(const Piece& piece);
+    void AddBytes(const MachineCode& bytes);
+    void CloseLine();
+    std::size_t CodeEnd(std::size_t line) const;
+    std::size_t PieceEnd(std::size_t line) const;
+    std::int32_t AddText(std::string_view text, std::int32_t number);
+    static bool HasText(const Piece& piece);
+    InstructionText TextOf(const Piece& piece) const;
+    void AppendPiece(std::string& out, const Piece& piece) const;
+    std::string ByteLineText(std::size_t line) const;
+    void Changed();
+
+    std::vector<std::uint8_t> code_;
+    std::vector<Piece> pieces_;
+    std::vector<Text> texts_;
+    std::string pool_;
+    // One per byte line: every completed line, then the open one.
+    std::vector<Line> lines_;
+    bool textOpen_ = false;
+
+    mutable std::vector<std::string> textLines_;
+    mutable std::vector<std::string> byteLines_;
+    mutable bool textLinesCurrent_ = false;
+    mutable bool byteLinesCurrent_ = false;
 };
+
+// Emitting and reading lines happens once per instruction: kept inline.
+
+inline bool Listing::HasText(const Piece& piece) {
+    switch (piece.kind) {
+        case Piece::Kind::Literal: return true;
+        case Piece::Kind::Label: return false;
+        case Piece::Kind::Instruction: break;
+    }
+    return piece.form == InstructionForm::FunctionEntry || piece.form == InstructionForm::CallFunction;
+}
+
+inline void Listing::AddPiece(const Piece& piece) {
+    pieces_.push_back(piece);
+    textOpen_ = true;
+}
+
+inline void Listing::AddBytes(const MachineCode& bytes) {
+    for (const std::uint8_t byte : bytes) code_.push_back(byte);
+}
+
+inline void Listing::CloseLine() {
+    textOpen_ = false;
+    lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
+}
+
+inline void Listing::Changed() {
+    textLinesCurrent_ = false;
+    byteLinesCurrent_ = false;
+}
+
+inline void Listing::Begin(const Instruction& instruction) {
+    Changed();
+    Piece piece{Piece::Kind::Instruction, instruction.text.form, instruction.text.base, instruction.text.number};
+    if (HasText(piece)) piece.number = AddText(instruction.text.name, instruction.text.number);
+    AddPiece(piece);
+    AddBytes(instruction.bytes);
+}
+
+inline void Listing::Complete(const Instruction& instruction) {
+    Begin(instruction);
+    CloseLine();
+}
+
+inline std::size_t Listing::CodeEnd(std::size_t line) const {
+    return line + 1 < lines_.size() ? static_cast<std::size_t>(lines_[line + 1].codeBegin) : code_.size();
+}
+
+inline std::size_t Listing::PieceEnd(std::size_t line) const {
+    return line + 1 < lines_.size() ? lines_[line + 1].pieceBegin : pieces_.size();
+}
+
+inline std::span<const std::uint8_t> Listing::LineBytes(std::size_t line) const {
+    const std::size_t begin = static_cast<std::size_t>(lines_[line].codeBegin);
+    return std::span(code_).subspan(begin, CodeEnd(line) - begin);
+}
+
+inline InstructionText Listing::TextOf(const Piece& piece) const {
+    if (!HasText(piece)) return {piece.form, piece.base, piece.number, {}};
+    const Text& text = texts_[static_cast<std::size_t>(piece.number)];
+    return {piece.form, piece.base, text.number, std::string_view(pool_).substr(text.begin, text.size)};
+}
+
+inline std::optional<InstructionText> Listing::SoleInstruction(std::size_t line) const {
+    const std::size_t begin = lines_[line].pieceBegin;
+    if (PieceEnd(line) != begin + 1 || pieces_[begin].kind != Piece::Kind::Instruction) return std::nullopt;
+    return TextOf(pieces_[begin]);
+}
 
 // "%.4x: ": the offset as (at least) four lower-case hexadecimal digits.
 std::string ByteLinePrefix(std::int32_t offset);
 // "$XX " per byte, upper-case digits.
 std::string ByteGroups(std::span<const std::uint8_t> bytes);
-// The offset in a byte line's prefix; nullopt when the line has no valid prefix.
-std::optional<std::int32_t> ByteLineOffset(std::string_view line);
-// The bytes of a line's "$" groups; a non-hexadecimal digit counts as 0.
-std::vector<std::uint8_t> ByteLineBytes(std::string_view line);
-std::size_t ByteLineSize(std::string_view line);
 
 }  // namespace dorirav

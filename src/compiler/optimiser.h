@@ -21,6 +21,9 @@ public:
     void AddRemoval(std::int32_t offset, std::int32_t bytes);
     // The new offset of an instruction that started at `offset`.
     std::int32_t Map(std::int32_t offset) const;
+    // As Map, searching outwards from the removal at index `near` and leaving
+    // `near` where the offset was found: quick for offsets close together.
+    std::int32_t Map(std::int32_t offset, std::size_t& near) const;
     bool Empty() const { return removals_.empty(); }
 
 private:

@@ -1,5 +1,8 @@
 #include "compiler/scanner.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -103,6 +106,19 @@ const std::unordered_map<std::string_view, int>& Keywords() {
     return keywords;
 }
 
+// Bit n of a first character's entry is set when a keyword of n characters
+// starts with it: most identifiers are told apart from keywords without a
+// lookup.
+bool MayBeKeyword(std::string_view word) {
+    static const std::array<std::uint32_t, 128> shapes = [] {
+        std::array<std::uint32_t, 128> table{};
+        for (const auto& [text, number] : Keywords()) table[static_cast<unsigned char>(text[0])] |= 1u << text.size();
+        return table;
+    }();
+    const auto first = static_cast<unsigned char>(word[0]);
+    return word.size() < 32 && first < shapes.size() && (shapes[first] >> word.size() & 1u) != 0;
+}
+
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsWordCharacter(int c) { return IsLetter(c) || IsDigit(c); }
@@ -169,13 +185,30 @@ void Scanner::Reset(std::vector<std::string> lines) {
     column_ = 0;
     next_ = 0;
     lineFeedPending_ = false;
+    lastFromLine_ = false;
     pushedBack_.clear();
     text_.clear();
+}
+
+template <typename Accept>
+void Scanner::ReadRun(Accept accept, bool keep) {
+    if (!pushedBack_.empty() || lineFeedPending_ || line_ >= static_cast<int>(lines_.size())) return;
+    const std::string& text = lines_[static_cast<std::size_t>(line_)];
+    const std::size_t room = keep ? kTokenBufferSize - text_.size() : text.size();
+    const std::size_t limit = std::min(text.size(), next_ + room);
+    std::size_t end = next_;
+    while (end < limit && accept(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == next_) return;
+    if (keep) text_.append(text, next_, end - next_);
+    column_ = static_cast<int>(end - 1);
+    next_ = end;
+    lastFromLine_ = true;
 }
 
 // Each line's characters, then a carriage return and a line feed; the line
 // index moves on with the carriage return.
 int Scanner::ReadRaw() {
+    lastFromLine_ = false;
     if (lineFeedPending_) {
         lineFeedPending_ = false;
         next_ = 0;
@@ -186,6 +219,7 @@ int Scanner::ReadRaw() {
     const std::string& text = lines_[static_cast<std::size_t>(line_)];
     if (next_ < text.size()) {
         column_ = static_cast<int>(next_);
+        lastFromLine_ = true;
         return static_cast<unsigned char>(text[next_++]);
     }
     ++line_;
@@ -199,6 +233,7 @@ int Scanner::Read() {
     if (pushedBack_.empty()) return ReadRaw();
     const int c = static_cast<unsigned char>(pushedBack_.back());
     pushedBack_.pop_back();
+    lastFromLine_ = false;
     return c;
 }
 
@@ -213,6 +248,14 @@ int Scanner::Advance() {
 
 // Gives the last `count` characters of the token buffer back to the input.
 void Scanner::Retreat(std::size_t count) {
+    // The character just read from the line goes back by stepping back over
+    // it; reading it again leaves the position exactly as reading it did.
+    if (count > 0 && lastFromLine_ && pushedBack_.empty()) {
+        text_.pop_back();
+        --next_;
+        lastFromLine_ = false;
+        --count;
+    }
     for (; count > 0; --count) {
         pushedBack_.push_back(text_.back());
         text_.pop_back();
@@ -228,6 +271,7 @@ int Scanner::Next(TokenValue& value) {
     value = TokenValue{};
     for (;;) {
         text_.clear();
+        ReadRun([](int c) { return c == ' ' || c == '\t'; }, false);
         const int c = Advance();
         switch (c) {
         case kEnd: return token::EndOfInput;
@@ -263,25 +307,30 @@ void Scanner::SkipBlockComment() {
 }
 
 void Scanner::SkipLineComment() {
+    ReadRun([](int) { return true; }, false);
     for (int c = Read(); c != '\r' && c != kEnd; c = Read()) {
     }
 }
 
 int Scanner::ScanWord(TokenValue& value) {
+    ReadRun(IsWordCharacter, true);
     int c;
     do { c = Advance(); } while (IsWordCharacter(c));
     if (c != kEnd) Retreat(1);
 
-    const auto keyword = Keywords().find(text_);
-    if (keyword != Keywords().end()) {
-        value.number = keyword->second;
-        return keyword->second;
+    if (MayBeKeyword(text_)) {
+        const auto keyword = Keywords().find(text_);
+        if (keyword != Keywords().end()) {
+            value.number = keyword->second;
+            return keyword->second;
+        }
     }
     value.symbol = symbols_.LookUpOrInsert(std::string_view(text_).substr(0, kMaxNameLength));
     return token::Identifier;
 }
 
 void Scanner::ScanDigits() {
+    ReadRun(IsDigit, true);
     int c;
     do { c = Advance(); } while (IsDigit(c));
     if (c != kEnd) Retreat(1);

@@ -53,6 +53,12 @@ public:
 private:
     static constexpr int kEnd = -1;
 
+    // Reads on through the current line while `accept` takes its characters,
+    // as that many calls of Advance (keep) or Read (not keep) would. Stops at
+    // the line end, with characters pushed back, or before the token buffer
+    // would overflow: the caller's own reads deal with those.
+    template <typename Accept>
+    void ReadRun(Accept accept, bool keep);
     int ReadRaw();
     int Read();
     int Advance();
@@ -74,6 +80,7 @@ private:
     int column_ = 0;
     std::size_t next_ = 0;
     bool lineFeedPending_ = false;
+    bool lastFromLine_ = false;  // the last character read came from lines_[line_][next_ - 1]
     std::string pushedBack_;  // characters to read again, the next one last
     std::string text_;        // the token buffer: lexeme and read-ahead
     std::function<void(int)> lineObserver_;

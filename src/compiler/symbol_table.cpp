@@ -27,6 +27,7 @@ SymbolEntry* SymbolTable::ModelOwner() {
 
 void SymbolTable::Initialise() {
     byName_.clear();
+    libraryEntries_ = {};
     storage_.clear();
     removed_.clear();
     parameters_.clear();
@@ -36,11 +37,12 @@ void SymbolTable::Initialise() {
     constants_.clear();
     constantIndex_.clear();
     temporaries_.clear();
-    temporaryIndex_.clear();
     temporariesSoFar_ = 0;
     lastInserted_ = nullptr;
-    for (const LibraryEntryInfo& entry : LibraryTable()) {
-        Insert("##fn" + std::string(entry.name))->flags = symbol_flag::Function;
+    for (const LibraryEntryInfo& info : LibraryTable()) {
+        SymbolEntry* entry = Insert(LibrarySymbolName(info.entry));
+        entry->flags = symbol_flag::Function;
+        libraryEntries_[static_cast<std::size_t>(LibrarySlotIndex(info.entry))] = entry;
     }
 }
 
@@ -50,7 +52,7 @@ bool SymbolTable::Visible(const SymbolEntry& entry) const {
 }
 
 SymbolEntry* SymbolTable::Find(std::string_view name) const {
-    const auto found = byName_.find(std::string(name.substr(0, kMaxNameLength)));
+    const auto found = byName_.find(name.substr(0, kMaxNameLength));
     if (found == byName_.end()) return nullptr;
     const std::vector<SymbolEntry*>& sameName = found->second;
     for (auto entry = sameName.rbegin(); entry != sameName.rend(); ++entry) {
@@ -182,12 +184,11 @@ void SymbolTable::BeginTemporaries(SymbolEntry& function) {
 int SymbolTable::NextTemporary(SymbolEntry& function) {
     const int number = function.currentTemporary + 1;
     function.currentTemporary = number;
-    if (temporaryIndex_.contains(number)) return number;
+    if (TemporaryEntry(number) != nullptr) return number;
     try {
         SymbolEntry* entry = Insert("##TEMP" + std::to_string(number));
         entry->flags = symbol_flag::Global;
         temporaries_.push_back({number, entry});
-        temporaryIndex_.emplace(number, entry);
     } catch (const std::bad_alloc&) {
         Abandon("No more temporary space");
     }
@@ -200,18 +201,18 @@ void SymbolTable::EndTemporaries(const SymbolEntry& function) {
 }
 
 SymbolEntry* SymbolTable::TemporaryEntry(int number) const {
-    const auto found = temporaryIndex_.find(number);
-    return found == temporaryIndex_.end() ? nullptr : found->second;
+    // Temporaries are numbered 1, 2, ... in the order they are made.
+    if (number < 1 || static_cast<std::size_t>(number) > temporaries_.size()) return nullptr;
+    return temporaries_[static_cast<std::size_t>(number - 1)].entry;
 }
 
-std::int32_t SymbolTable::LibrarySlot(std::string_view entryName) {
-    const std::string name = "##fn" + std::string(entryName);
-    const SymbolEntry* entry = Find(name);
-    if (entry == nullptr || !entry->Is(symbol_flag::Function)) {
-        messages_.Report("Function " + name + " not found!");
+std::int32_t SymbolTable::LibrarySlot(LibraryEntry entry) {
+    const SymbolEntry* symbol = libraryEntries_[static_cast<std::size_t>(LibrarySlotIndex(entry))];
+    if (symbol == nullptr) {
+        messages_.Report("Function " + LibrarySymbolName(entry) + " not found!");
         return 0;
     }
-    return entry->address;
+    return symbol->address;
 }
 
 std::vector<const SymbolEntry*> SymbolTable::Entries() const {

@@ -4,8 +4,10 @@
 // where each name lives (a data slot addressed from the data base, or a
 // stack slot of the open function) and whether a name is global or local.
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "compiler/library_table.h"
 
 namespace dorirav {
 
@@ -113,9 +117,9 @@ public:
     SymbolEntry* TemporaryEntry(int number) const;
     const std::vector<TTempVar>& Temporaries() const { return temporaries_; }
 
-    // The data-slot address of "##fn" + entryName; reports
-    // "Function ##fn<name> not found!" and gives 0 when there is none.
-    std::int32_t LibrarySlot(std::string_view entryName);
+    // The data-slot address of the entry's "##fn" symbol; reports
+    // "Function ##fn<name> not found!" and gives 0 before Initialise.
+    std::int32_t LibrarySlot(LibraryEntry entry);
 
     // The next free data-slot address.
     std::int32_t NextSlotAddress() const { return nextSlot_; }
@@ -133,10 +137,18 @@ private:
     void DeclareParameter(SymbolEntry& parameter, std::uint16_t kind);
     [[noreturn]] void Abandon(const char* message);
 
+    // Hashes names as views, so that looking one up copies nothing.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     CompileMessages& messages_;
     std::deque<SymbolEntry> storage_;  // stable addresses; freed by Initialise
     // Live entries by name, newest last.
-    std::unordered_map<std::string, std::vector<SymbolEntry*>> byName_;
+    std::unordered_map<std::string, std::vector<SymbolEntry*>, NameHash, std::equal_to<>> byName_;
+    // The "##fn" entries by slot; nothing can hide or replace them.
+    std::array<const SymbolEntry*, kLibraryEntryCount> libraryEntries_{};
     std::unordered_set<const SymbolEntry*> removed_;  // closed-out parameters, kept until Initialise
     std::vector<SymbolEntry*> parameters_;             // parameters not yet closed out
     SymbolEntry* lastInserted_ = nullptr;
@@ -146,7 +158,6 @@ private:
     std::vector<TConstant> constants_;
     std::map<std::pair<int, double>, SymbolEntry*> constantIndex_;
     std::vector<TTempVar> temporaries_;  // in creation order
-    std::unordered_map<int, SymbolEntry*> temporaryIndex_;
     int temporariesSoFar_ = 0;
 };
 

@@ -177,6 +177,35 @@ TEST(CompileDriverChecks, MessagesKeepLineAndColumn) {
     EXPECT_EQ(noMain.messages[0].column, 4);
 }
 
+// Where the scanner stood when each message was made: after read-ahead given
+// back, at line ends and after blanks skipped in one go.
+TEST(CompileDriverChecks, MessagesPointWhereReadingStood) {
+    struct Row {
+        std::string formula;
+        Lines messages;  // "line:column text"
+    };
+    const Row rows[] = {
+        {"function Main() { x = 1e+y; z = 2E-; w = 3d5 q = .e; return x\n}",
+         {"1:26 Syntax error", "1:36 Syntax error", "1:47 Syntax error", "1:51 Unknown character (.)",
+          "2:1 Syntax error"}},
+        {"function Main() { if (a >\n= b) x = 1; y = 1..2; z = a &\n& b; w = a |\n| b; return @ }",
+         {"2:2 Syntax error", "2:21 Syntax error", "3:1 Syntax error", "4:1 Unknown character (|)",
+          "4:2 Unknown character (|)", "4:4 Syntax error", "4:13 Unknown character (@)", "4:15 Syntax error"}},
+        {"function Main() {\ta\t=\tb;\treturn\ta\t}\t$\n\t#",
+         {"1:35 Syntax error", "1:37 Unknown character ($)", "2:2 Unknown character (#)"}},
+        {"function Main() { x = " + std::string(101, 'a') + "; return 0; }", {"1:123 Token buffer overflow"}},
+    };
+    for (const Row& row : rows) {
+        const CompileResult result = Compile(row.formula);
+        Lines messages;
+        for (const CompileMessage& message : result.messages) {
+            messages.push_back(std::to_string(message.line) + ":" + std::to_string(message.column) + " " +
+                               message.text.substr(message.text.find(": ") + 2));
+        }
+        EXPECT_EQ(messages, row.messages) << row.formula;
+    }
+}
+
 TEST(CompileDriverProgress, MovesForwardToTheEndAndAnnouncesConversion) {
     std::string formula = "function Main() {\n";
     for (int line = 0; line < 200; ++line) formula += "x = x + 1;\n";

@@ -45,8 +45,32 @@ TEST(X86Encoder, EveryFormHasItsTextAndBytes) {
         {x86::StoreLine(70000), " mov [eax], 70000", "$C7 $00 $70 $11 $01 $00 "},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(row.instruction.text, row.text);
+        EXPECT_EQ(row.instruction.Text(), row.text);
         EXPECT_EQ(ByteGroups(row.instruction.bytes), row.bytes) << row.text;
+    }
+}
+
+// The optimiser compares instruction records where it would compare texts;
+// that is only sound while equal records and equal texts go together.
+TEST(X86Encoder, RecordsAreEqualExactlyWhenTheirTextsAre) {
+    std::vector<Instruction> instructions = {
+        x86::FunctionEntry("Main"), x86::FunctionEntry("f"), x86::MovEbpEsp(), x86::MovEspEbp(), x86::PopEbp(),
+        x86::Ret(), x86::PushEax(), x86::PopEax(), x86::CallEax(), x86::CallEaxNoOptimisation(), x86::OrAlAl(),
+        x86::Push({OperandBase::Edi, 8}), x86::Push({OperandBase::Ebp, 8}), x86::Push({OperandBase::Edi, 12}),
+        x86::LoadEax({OperandBase::Edi, 8}), x86::LoadEax({OperandBase::Ebp, 8}),
+        x86::StoreEax({OperandBase::Edi, 8}), x86::PushSmallConstant(0), x86::PushSmallConstant(1),
+        x86::Jz(1, 0), x86::Jz(1, 40), x86::Jz(2, 0), x86::Jmp(1, 0), x86::CallFunction("f", 8, 0),
+        x86::CallFunction("f", 8, -9), x86::CallFunction("f", 9, 0), x86::CallFunction("g", 8, 0),
+        x86::StoreLine(1), x86::StoreLine(10),
+    };
+    for (const LibraryEntryInfo& info : LibraryTable()) {
+        instructions.push_back(x86::LoadLibrary(info.entry, LibraryAddress(info.entry)));
+        instructions.push_back(x86::LoadLibrary(info.entry, 0));
+    }
+    for (const Instruction& a : instructions) {
+        for (const Instruction& b : instructions) {
+            EXPECT_EQ(a.text == b.text, a.Text() == b.Text()) << a.Text() << " / " << b.Text();
+        }
     }
 }
 
@@ -86,33 +110,37 @@ TEST(Listing, PatchRewritesTheTrailingField) {
     EXPECT_EQ(listing.ByteLines()[1], "0006: $C3 ");
 }
 
-TEST(Listing, AdoptedLinesContinueAtTheirLastOffset) {
-    Listing listing(Lines{" ret"}, Lines{"0000: $C3 ", "0001: "});
-    listing.Complete(x86::PushEax());
-    EXPECT_EQ(listing.ByteLines(), (Lines{"0000: $C3 ", "0001: $50 ", "0002: "}));
-}
-
-TEST(ByteLines, ReadBackOffsetsAndBytes) {
+TEST(Listing, CallAddressReplacesTheTextAfterTheLastBracket) {
+    const std::vector<std::uint8_t> call{0xE8, 0, 0, 0, 0};
     struct Row {
-        std::string line;
-        std::optional<std::int32_t> offset;
-        std::vector<std::uint8_t> bytes;
+        std::string name;
+        void (*write)(Listing&, std::span<const std::uint8_t>);
+        std::string text;
     };
     const Row rows[] = {
-        {"0000: ", 0, {}},
-        {"00ff: $55 $0a ", 255, {0x55, 0x0A}},
-        {"1a2b3: $C3 ", 0x1A2B3, {0xC3}},
-        {"0004: $G1 $1", 4, {0x01, 0x10}},  // foreign digits count as 0
-        {"zz: $C3 ", std::nullopt, {0xC3}},
-        {": $C3 ", std::nullopt, {0xC3}},
-        {"no prefix", std::nullopt, {}},
-        {"", std::nullopt, {}},
-        {"123456789: ", std::nullopt, {}},
+        {"labelled call",
+         [](Listing& l, std::span<const std::uint8_t>) {
+             l.BeginLabel(3);
+             l.Complete(x86::CallFunction("f", 0, 0));
+         },
+         "L3: call f [12]"},
+        {"literal call", [](Listing& l, std::span<const std::uint8_t> bytes) { l.Complete(" call g [0]", bytes); },
+         " call g [12]"},
+        {"call with a remark",
+         [](Listing& l, std::span<const std::uint8_t>) {
+             l.Begin(x86::CallFunction("f", 0, 0));
+             l.Complete(" ; [old] tail");
+         },
+         " call f [0] ; [12]"},
+        {"no bracket", [](Listing& l, std::span<const std::uint8_t> bytes) { l.Complete(" call h", bytes); },
+         " call h"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ByteLineOffset(row.line), row.offset) << row.line;
-        EXPECT_EQ(ByteLineBytes(row.line), row.bytes) << row.line;
-        EXPECT_EQ(ByteLineSize(row.line), row.bytes.size()) << row.line;
+        Listing listing;
+        row.write(listing, call);
+        listing.SetCallAddress(0, 12);
+        EXPECT_EQ(listing.TextLines(), Lines{row.text}) << row.name;
+        EXPECT_EQ(listing.ByteLines()[0], "0000: $E8 $00 $00 $00 $00 ") << row.name;
     }
 }
 

@@ -1,18 +1,50 @@
 #pragma once
-// Whole-listing checks shared by the listing, optimiser and code generation
-// tests: byte-line offsets run on without gaps, every jump lands on the line
+// Reading byte lines back, and whole-listing checks shared by the listing,
+// optimiser and code generation tests: byte-line offsets run on without gaps, every jump lands on the line
 // its label marks, and every call lands on its function's entry.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/listing.h"
+
+namespace dorirav {
+
+// The offset in a byte line's "%.4x: " prefix; nullopt without one.
+inline std::optional<std::int32_t> ByteLineOffset(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+    std::int32_t offset = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + colon, offset, 16);
+    if (error != std::errc{} || end != line.data() + colon) return std::nullopt;
+    return offset;
+}
+
+// The bytes of a byte line's "$XX " groups.
+inline std::vector<std::uint8_t> ByteLineBytes(std::string_view line) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = line.find('$'); at != std::string_view::npos; at = line.find('$', at + 1)) {
+        std::uint8_t byte = 0;
+        std::from_chars(line.data() + at + 1, line.data() + std::min(at + 3, line.size()), byte, 16);
+        bytes.push_back(byte);
+    }
+    return bytes;
+}
+
+inline std::size_t ByteLineSize(std::string_view line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '$'));
+}
+
+}  // namespace dorirav
 
 namespace dorirav::testing {
 

@@ -196,21 +196,35 @@ TEST(Optimiser, ListingWithoutPatternsStaysExactlyAsWritten) {
     EXPECT_EQ(writer.listing.ByteLines(), before.ByteLines());
 }
 
-TEST(Optimiser, UnreadableListingIsLeftUntouched) {
-    const Lines text{" mov eax, @LineNumber", " mov [eax], 1", " mov eax, @LineNumber", " mov [eax], 1"};
-    const Lines goodBytes{"0000: $8B $87 $CC $00 $00 $00 ", "0006: $C7 $00 $01 $00 $00 $00 ",
-                          "000c: $8B $87 $CC $00 $00 $00 ", "0012: $C7 $00 $01 $00 $00 $00 ", "0018: "};
-    Lines noPrefix = goodBytes;
-    noPrefix[2] = "$8B $87 $CC $00 $00 $00 ";
-    Lines tooShort = goodBytes;
-    tooShort.pop_back();
-    for (const Lines& bytes : {noPrefix, tooShort}) {
-        Listing listing(text, bytes);
-        std::vector<Label> labels{Label{0, 6, 12, 1}};
-        EXPECT_THROW(OptimiseListing(listing, labels), std::invalid_argument);
-        EXPECT_EQ(listing.TextLines(), text);
-        EXPECT_EQ(listing.ByteLines(), bytes);
-        EXPECT_EQ(labels[0].target, 6);
+TEST(Optimiser, ListingWithAnOpenLineIsLeftUntouched) {
+    Writer writer;
+    writer.Function("Main");
+    writer.LineRecord(1);
+    writer.LineRecord(1);
+    writer.listing.Begin(x86::PushEax());
+    const Listing before = writer.listing;
+    std::vector<Label> labels{Label{0, 6, 12, 1}};
+    EXPECT_THROW(OptimiseListing(writer.listing, labels), std::invalid_argument);
+    EXPECT_EQ(writer.listing.TextLines(), before.TextLines());
+    EXPECT_EQ(writer.listing.ByteLines(), before.ByteLines());
+    EXPECT_EQ(labels[0].target, 6);
+}
+
+TEST(CodeRelocation, SearchFromAnyStartFindsWhatAFullSearchFinds) {
+    CodeRelocation relocation;
+    for (const auto& [offset, bytes] : {std::pair{6, 2}, {10, 6}, {30, 12}, {31, 1}, {80, 6}}) {
+        relocation.AddRemoval(offset, bytes);
+    }
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {
+        {0, 0}, {6, 6}, {7, 5}, {10, 8}, {11, 3}, {30, 22}, {31, 11}, {32, 11}, {80, 59}, {81, 54}, {500, 473}};
+    for (const auto& [offset, moved] : expected) {
+        EXPECT_EQ(relocation.Map(offset), moved) << offset;
+        for (std::size_t start = 0; start <= 7; ++start) {
+            std::size_t near = start;
+            EXPECT_EQ(relocation.Map(offset, near), moved) << offset << " from " << start;
+            std::size_t again = near;
+            EXPECT_EQ(relocation.Map(offset, again), moved) << offset << " again from " << near;
+        }
     }
 }
 

@@ -54,14 +54,15 @@ TEST_F(SymbolTableTest, LibraryEntriesComeFirstAndUserSlotsStartAt320) {
         EXPECT_EQ(entries[i]->address, static_cast<std::int32_t>(4 * i));
         EXPECT_EQ(entries[i]->flags, symbol_flag::Function);
     }
-    EXPECT_EQ(symbols.LibrarySlot("Array2Index"), 60);
-    EXPECT_EQ(symbols.LibrarySlot("ZeroValues"), 316);
+    EXPECT_EQ(symbols.LibrarySlot(LibraryEntry::Array2Index), 60);
+    EXPECT_EQ(symbols.LibrarySlot(LibraryEntry::ZeroValues), 316);
     EXPECT_EQ(symbols.LookUpOrInsert("Rain")->address, 320);
     EXPECT_EQ(symbols.LookUpOrInsert("rain")->address, 324);
     EXPECT_TRUE(messages.Empty());
 
-    EXPECT_EQ(symbols.LibrarySlot("Nothing"), 0);
-    EXPECT_EQ(MessageTexts(), Texts{"Function ##fnNothing not found!"});
+    SymbolTable uninitialised{messages};
+    EXPECT_EQ(uninitialised.LibrarySlot(LibraryEntry::Mean), 0);
+    EXPECT_EQ(MessageTexts(), Texts{"Function ##fnMean not found!"});
 }
 
 TEST_F(SymbolTableTest, SpellingDecidesGlobalOrLocal) {
