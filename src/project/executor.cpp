@@ -38,8 +38,18 @@ bool HoldsWord(std::uint32_t address, std::uint32_t base, std::size_t size) {
     return distance < size && size - distance >= 4;
 }
 
-// The registers and regions of one run. Registers are locals of Execute so
-// that they stay in machine registers across the dispatch's virtual calls.
+// Writes the words of the `count` slots `run` names below `base`, as pushes
+// would. Out of line: the registers it needs would otherwise be taken from
+// the executor's loop.
+[[gnu::noinline]] void PushWords(std::uint8_t* base, const std::uint32_t* slots, const std::int32_t* run,
+                                 std::uint32_t count) {
+    for (std::uint32_t index = 0; index < count; ++index) {
+        base -= 4;
+        std::memcpy(base, &slots[run[index]], 4);
+    }
+}
+
+// The registers and regions of one run.
 class Machine {
 public:
     Machine(const ModelProgram& program, std::span<std::uint32_t> slots, std::span<std::uint8_t> stack,
@@ -53,132 +63,217 @@ public:
           currentLine_(currentLine),
           dispatch_(dispatch) {}
 
+    // Threaded dispatch: every op ends with its own jump to the handler of
+    // the next, which the processor predicts far better than one shared
+    // jump. The registers and the regions' bounds are locals, so that they
+    // stay in machine registers.
     RunOutcome Execute(std::int32_t startOp) {
+        static constexpr const void* kHandlers[] = {
+            &&PushEbp, &&PopEbp, &&MovEbpEsp, &&MovEspEbp, &&PushEax, &&PopEax, &&Ret,
+            &&PushSlot, &&LoadSlot, &&StoreSlot, &&PushFrame, &&LoadFrame, &&StoreFrame,
+            &&PushImmediate, &&StoreThroughEax, &&CallEax, &&OrAlAl, &&Jz, &&Jmp, &&Call,
+            &&Fault, &&LineRecord, &&PushSlots, &&CallLibrary, &&CallLibraryJz,
+        };
+        static_assert(std::size(kHandlers) == kOpCodeCount);
+
         const Op* const ops = program_.Ops().data();
-        const std::int32_t* const pushedSlots = program_.PushedSlots().data();
+        const std::int32_t* const slotRuns = program_.SlotRuns().data();
         std::uint32_t* const slots = slots_;
+        std::uint8_t* const stack = stack_;
+        const std::uint32_t stackBytes = stackBytes_;
+        const std::uint32_t stackLow = stackLow_;
         const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = ArgumentCounts();
+        const DirectEntryTable* const directEntries = dispatch_.DirectEntries();
         const std::uint32_t codeAddress = program_.CodeAddress();
+        std::int32_t* const currentLine = &currentLine_;
         std::uint32_t eax = 0;
         std::uint32_t ebp = 0;
         std::uint32_t esp = kStackTopAddress;
         bool zeroFlag = false;
-        std::int32_t pc = startOp;
+        const Op* op = ops + startOp;
 
-        // Each takes the code offset of the instruction it stands for. Inlined,
-        // so that the registers stay locals of this function.
+        // Each takes the code offset of the instruction it stands for.
         const auto push = [&](std::uint32_t offset, std::uint32_t value) __attribute__((always_inline)) {
             const std::uint32_t top = esp - 4;
-            if (top - stackLow_ > stackBytes_ - 4) StackFault(offset, esp, true);
-            std::memcpy(stack_ + (top - stackLow_), &value, 4);
+            if (top - stackLow > stackBytes - 4) [[unlikely]]
+                StackFault(offset, esp, true);
+            std::memcpy(stack + (top - stackLow), &value, 4);
             esp = top;
         };
         const auto pop = [&](std::uint32_t offset) __attribute__((always_inline)) {
-            if (esp - stackLow_ > stackBytes_ - 4) StackFault(offset, esp, false);
+            if (esp - stackLow > stackBytes - 4) [[unlikely]]
+                StackFault(offset, esp, false);
             std::uint32_t value;
-            std::memcpy(&value, stack_ + (esp - stackLow_), 4);
+            std::memcpy(&value, stack + (esp - stackLow), 4);
             esp += 4;
             return value;
         };
-        // Calls the library entry EAX addresses; true when the dispatch asked to stop.
+        // Pushes the `count` slots of `run`, the first push at `offset`.
+        const auto pushSlots = [&](std::uint32_t offset, const std::int32_t* run, std::uint32_t count)
+                                   __attribute__((always_inline)) {
+            const std::uint32_t depth = esp - stackLow;
+            if (depth <= stackBytes && depth >= 4 * count) [[likely]] {
+                for (std::uint32_t index = 0; index < count; ++index) {
+                    std::memcpy(stack + depth - 4 * (index + 1), &slots[run[index]], 4);
+                }
+                esp -= 4 * count;
+            } else {
+                // Not room for all: push one by one to fault at the right push.
+                for (std::uint32_t index = 0; index < count; ++index) push(offset + 6 * index, slots[run[index]]);
+            }
+        };
+        // Calls the library entry EAX addresses with the arguments on top of
+        // the stack, and removes them; true when the dispatch asked to stop.
         const auto callLibrary = [&](std::uint32_t offset) __attribute__((always_inline)) {
             const std::uint32_t entry = eax - kLibraryBaseAddress;
-            if (entry >= kLibraryEntryCount || argumentCounts[entry] < 0) {
-                throw EModelCodeFault("Call to address " + Hex(eax) + " outside the library", offset);
-            }
+            if (entry >= kLibraryEntryCount || argumentCounts[entry] < 0) [[unlikely]]
+                OutsideLibraryFault(offset, eax);
             const auto count = static_cast<std::uint32_t>(argumentCounts[entry]);
-            const std::uint32_t depth = esp - stackLow_;
-            if (depth > stackBytes_ || stackBytes_ - depth < 4 * count) {
+            const std::uint32_t depth = esp - stackLow;
+            if (depth > stackBytes || stackBytes - depth < 4 * count) [[unlikely]]
                 throw EModelCodeFault("Stack underflow in a library call", offset);
-            }
-            std::array<std::uint32_t, kMaxLibraryArguments> arguments;
-            // The last word pushed is on top: reverse into pushed order.
-            for (std::uint32_t index = 0; index < count; ++index) {
-                std::memcpy(&arguments[count - 1 - index], stack_ + depth + 4 * index, 4);
-            }
             esp += 4 * count;
-            eax = dispatch_.Call(static_cast<LibraryEntry>(entry), std::span(arguments.data(), count));
+            eax = Dispatch(entry, StackArguments(stack + depth, count), directEntries);
             return dispatch_.StopRequested();
         };
+        // A fused library call. When the routine takes exactly the pushed
+        // words, as generated code always has it, the pushes and the call's
+        // removal of them leave ESP as it was, and one bounds check serves
+        // the whole sequence.
+        const auto callFused = [&](const Op& fused) __attribute__((always_inline)) {
+            const std::int32_t* const run = slotRuns + fused.extra;
+            const std::uint32_t count = fused.count;
+            const std::uint32_t word = slots[run[count]];
+            const std::uint32_t entry = word - kLibraryBaseAddress;
+            const std::uint32_t depth = esp - stackLow;
+            if (entry < kLibraryEntryCount && argumentCounts[entry] == static_cast<int>(count) &&
+                depth <= stackBytes && depth >= 4 * count) [[likely]] {
+                std::uint8_t* const top = stack + depth - 4 * count;
+                PushWords(stack + depth, slots, run, count);
+                eax = Dispatch(entry, StackArguments(top, count), directEntries);
+                return dispatch_.StopRequested();
+            }
+            pushSlots(fused.offset, run, count);
+            eax = word;
+            return callLibrary(fused.offset + 6 * count + 6);
+        };
 
-        push(ops[pc].offset, kReturnSentinelAddress);
-        for (;;) {
-            const Op& op = ops[pc];
-            switch (op.code) {
-            case OpCode::PushEbp: push(op.offset, ebp); break;
-            case OpCode::PopEbp: ebp = pop(op.offset); break;
-            case OpCode::MovEbpEsp: ebp = esp; break;
-            case OpCode::MovEspEbp: esp = ebp; break;
-            case OpCode::PushEax: push(op.offset, eax); break;
-            case OpCode::PopEax: eax = pop(op.offset); break;
-            case OpCode::PushSlot: push(op.offset, slots[op.operand]); break;
-            case OpCode::PushSlots: {
-                const std::int32_t* const run = pushedSlots + op.extra;
-                const auto count = static_cast<std::uint32_t>(op.operand);
-                const std::uint32_t depth = esp - stackLow_;
-                if (depth <= stackBytes_ && depth >= 4 * count) {
-                    for (std::uint32_t index = 0; index < count; ++index) {
-                        std::memcpy(stack_ + depth - 4 * (index + 1), &slots[run[index]], 4);
-                    }
-                    esp -= 4 * count;
-                } else {
-                    // Not room for all: push one by one to fault at the right push.
-                    for (std::uint32_t index = 0; index < count; ++index) {
-                        push(op.offset + 6 * index, slots[run[index]]);
-                    }
-                }
-                break;
-            }
-            case OpCode::LoadSlot: eax = slots[op.operand]; break;
-            case OpCode::StoreSlot: slots[op.operand] = eax; break;
-            case OpCode::PushFrame:
-                push(op.offset, Read(op.offset, ebp + static_cast<std::uint32_t>(op.operand)));
-                break;
-            case OpCode::LoadFrame: eax = Read(op.offset, ebp + static_cast<std::uint32_t>(op.operand)); break;
-            case OpCode::StoreFrame: Write(op.offset, ebp + static_cast<std::uint32_t>(op.operand), eax); break;
-            case OpCode::PushImmediate: push(op.offset, static_cast<std::uint32_t>(op.operand)); break;
-            case OpCode::StoreThroughEax: Write(op.offset, eax, static_cast<std::uint32_t>(op.operand)); break;
-            case OpCode::LineRecord:
-                eax = slots[op.operand];
-                if (eax == kLineCellAddress) {
-                    currentLine_ = op.extra;
-                } else {
-                    Write(op.offset + 6, eax, static_cast<std::uint32_t>(op.extra));
-                }
-                break;
-            case OpCode::OrAlAl: zeroFlag = (eax & 0xFF) == 0; break;
-            case OpCode::Jz:
-                if (zeroFlag) {
-                    pc = op.operand;
-                    continue;
-                }
-                break;
-            case OpCode::Jmp: pc = op.operand; continue;
-            case OpCode::Call:
-                push(op.offset, codeAddress + op.offset + 5);
-                pc = op.operand;
-                continue;
-            case OpCode::Ret: {
-                const std::uint32_t address = pop(op.offset);
-                if (address == kReturnSentinelAddress) return RunOutcome{eax, false};
-                pc = program_.OpAt(address - codeAddress);
-                if (pc < 0) throw EModelCodeFault("Return to address " + Hex(address) + " outside the code", op.offset);
-                continue;
-            }
-            case OpCode::CallEax:
-                if (callLibrary(op.offset)) return RunOutcome{eax, true};
-                break;
-            case OpCode::CallSlot:
-                eax = slots[op.operand];
-                if (callLibrary(op.offset + 6)) return RunOutcome{eax, true};
-                break;
-            case OpCode::Fault: throw EModelCodeFault(program_.FaultText(op.operand), op.offset);
-            }
-            ++pc;
+#define DORIRAV_DISPATCH() goto* kHandlers[static_cast<std::size_t>(op->code)]
+#define DORIRAV_NEXT()      \
+    do {                    \
+        ++op;               \
+        DORIRAV_DISPATCH(); \
+    } while (false)
+
+        push(op->offset, kReturnSentinelAddress);
+        DORIRAV_DISPATCH();
+
+    PushEbp:
+        push(op->offset, ebp);
+        DORIRAV_NEXT();
+    PopEbp:
+        ebp = pop(op->offset);
+        DORIRAV_NEXT();
+    MovEbpEsp:
+        ebp = esp;
+        DORIRAV_NEXT();
+    MovEspEbp:
+        esp = ebp;
+        DORIRAV_NEXT();
+    PushEax:
+        push(op->offset, eax);
+        DORIRAV_NEXT();
+    PopEax:
+        eax = pop(op->offset);
+        DORIRAV_NEXT();
+    Ret: {
+        const std::uint32_t address = pop(op->offset);
+        if (address == kReturnSentinelAddress) return RunOutcome{eax, false};
+        const std::int32_t target = program_.OpAt(address - codeAddress);
+        if (target < 0) throw EModelCodeFault("Return to address " + Hex(address) + " outside the code", op->offset);
+        op = ops + target;
+        DORIRAV_DISPATCH();
+    }
+    PushSlot:
+        push(op->offset, slots[op->operand]);
+        DORIRAV_NEXT();
+    LoadSlot:
+        eax = slots[op->operand];
+        DORIRAV_NEXT();
+    StoreSlot:
+        slots[op->operand] = eax;
+        DORIRAV_NEXT();
+    PushFrame:
+        push(op->offset, Read(op->offset, ebp + static_cast<std::uint32_t>(op->operand)));
+        DORIRAV_NEXT();
+    LoadFrame:
+        eax = Read(op->offset, ebp + static_cast<std::uint32_t>(op->operand));
+        DORIRAV_NEXT();
+    StoreFrame:
+        Write(op->offset, ebp + static_cast<std::uint32_t>(op->operand), eax);
+        DORIRAV_NEXT();
+    PushImmediate:
+        push(op->offset, static_cast<std::uint32_t>(op->operand));
+        DORIRAV_NEXT();
+    StoreThroughEax:
+        Write(op->offset, eax, static_cast<std::uint32_t>(op->operand));
+        DORIRAV_NEXT();
+    CallEax:
+        if (callLibrary(op->offset)) return RunOutcome{eax, true};
+        DORIRAV_NEXT();
+    OrAlAl:
+        zeroFlag = (eax & 0xFF) == 0;
+        DORIRAV_NEXT();
+    Jz:
+        if (zeroFlag) {
+            op = ops + op->operand;
+            DORIRAV_DISPATCH();
         }
+        DORIRAV_NEXT();
+    Jmp:
+        op = ops + op->operand;
+        DORIRAV_DISPATCH();
+    Call:
+        push(op->offset, codeAddress + op->offset + 5);
+        op = ops + op->operand;
+        DORIRAV_DISPATCH();
+    Fault:
+        throw EModelCodeFault(program_.FaultText(op->operand), op->offset);
+    LineRecord:
+        eax = slots[op->operand];
+        if (eax == kLineCellAddress) [[likely]] {
+            *currentLine = op->extra;
+        } else {
+            Write(op->offset + 6, eax, static_cast<std::uint32_t>(op->extra));
+        }
+        DORIRAV_NEXT();
+    PushSlots:
+        pushSlots(op->offset, slotRuns + op->extra, op->count);
+        DORIRAV_NEXT();
+    CallLibrary:
+        if (callFused(*op)) return RunOutcome{eax, true};
+        DORIRAV_NEXT();
+    CallLibraryJz:
+        if (callFused(*op)) return RunOutcome{eax, true};
+        zeroFlag = (eax & 0xFF) == 0;
+        if (zeroFlag) {
+            op = ops + op->operand;
+            DORIRAV_DISPATCH();
+        }
+        DORIRAV_NEXT();
+#undef DORIRAV_NEXT
+#undef DORIRAV_DISPATCH
     }
 
 private:
+    std::uint32_t Dispatch(std::uint32_t entry, StackArguments arguments, const DirectEntryTable* directEntries)
+        __attribute__((always_inline)) {
+        if (directEntries != nullptr) return (*directEntries)[entry](dispatch_, arguments.Top());
+        std::array<std::uint32_t, kMaxLibraryArguments> words;
+        for (std::uint32_t index = 0; index < arguments.Count(); ++index) words[index] = arguments[index];
+        return dispatch_.Call(static_cast<LibraryEntry>(entry), std::span(words.data(), arguments.Count()));
+    }
+
     // The host bytes behind a word of the model's data; null outside every region.
     std::uint8_t* Locate(std::uint32_t address) const {
         if (HoldsWord(address, stackLow_, stackBytes_)) return stack_ + (address - stackLow_);
@@ -203,11 +298,15 @@ private:
         std::memcpy(bytes, &value, 4);
     }
 
-    [[noreturn]] static void AccessFault(std::uint32_t offset, std::uint32_t address) {
+    [[noreturn, gnu::cold, gnu::noinline]] static void AccessFault(std::uint32_t offset, std::uint32_t address) {
         throw EModelCodeFault("Access to address " + Hex(address) + " outside the model's data", offset);
     }
 
-    [[noreturn]] void StackFault(std::uint32_t offset, std::uint32_t esp, bool pushing) const {
+    [[noreturn, gnu::cold, gnu::noinline]] static void OutsideLibraryFault(std::uint32_t offset, std::uint32_t address) {
+        throw EModelCodeFault("Call to address " + Hex(address) + " outside the library", offset);
+    }
+
+    [[noreturn, gnu::cold, gnu::noinline]] void StackFault(std::uint32_t offset, std::uint32_t esp, bool pushing) const {
         const bool inside = esp - stackLow_ <= stackBytes_;
         if (!inside) throw EModelCodeFault("Stack pointer " + Hex(esp) + " outside the stack", offset);
         throw EModelCodeFault(pushing ? "Stack overflow" : "Stack underflow", offset);

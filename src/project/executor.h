@@ -10,8 +10,10 @@
 // emitted instruction forms, and every access outside the three regions, ends
 // the run with an EModelCodeFault naming the code offset.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,20 +53,55 @@ private:
     std::uint32_t codeOffset_;
 };
 
+// The arguments of one library call where they lie on the executor's stack:
+// words of 4 bytes, the last pushed on top. Indexed in pushed order.
+class StackArguments {
+public:
+    StackArguments(const std::uint8_t* top, std::uint32_t count) : top_(top), count_(count) {}
+    const std::uint8_t* Top() const { return top_; }
+    std::uint32_t Count() const { return count_; }
+    std::uint32_t operator[](std::uint32_t index) const {
+        std::uint32_t word;
+        std::memcpy(&word, top_ + 4 * (count_ - 1 - index), 4);
+        return word;
+    }
+
+private:
+    const std::uint8_t* top_;
+    std::uint32_t count_;
+};
+
+class LibraryDispatch;
+
+// A library entry the executor calls without going through Call. Its
+// arguments lie on the stack from `stackTop` up, as many as the library
+// table gives the entry.
+using DirectEntry = std::uint32_t (*)(LibraryDispatch& dispatch, const std::uint8_t* stackTop);
+using DirectEntryTable = std::array<DirectEntry, kLibraryEntryCount>;
+
 // The library as the executor sees it. The arguments of a call arrive in the
 // order the code pushed them; the executor removes them from the stack (the
-// count comes from the library table) and puts the answer into EAX.
+// count comes from the library table) and puts the answer into EAX. A
+// dispatch that offers direct entries is called through them instead of Call.
 class LibraryDispatch {
 public:
+    LibraryDispatch() = default;
     virtual ~LibraryDispatch() = default;
     virtual std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) = 0;
+
+    // One entry per library entry, or null when every call goes through Call.
+    const DirectEntryTable* DirectEntries() const { return directEntries_; }
 
     // A stop requested during a call ends the running model after that call.
     void RequestStop() { stopRequested_ = true; }
     void ClearStop() { stopRequested_ = false; }
     bool StopRequested() const { return stopRequested_; }
 
+protected:
+    explicit LibraryDispatch(const DirectEntryTable& directEntries) : directEntries_(&directEntries) {}
+
 private:
+    const DirectEntryTable* directEntries_ = nullptr;
     bool stopRequested_ = false;
 };
 
@@ -103,14 +140,18 @@ enum class OpCode : std::uint8_t {
     Jz, Jmp, Call,                      // operand: index of the target op
     Fault,                              // operand: index into the fault texts
     // Fused sequences, each standing for instructions that follow each other:
-    LineRecord,  // LoadSlot then StoreThroughEax: operand slot index, extra the stored word
-    CallSlot,    // LoadSlot then CallEax: operand slot index
-    PushSlots,   // several PushSlot: operand the count, extra where their slots begin in PushedSlots()
+    LineRecord,   // LoadSlot then StoreThroughEax: operand slot index, extra the stored word
+    PushSlots,    // `count` PushSlot: extra where their slots begin in SlotRuns()
+    CallLibrary,  // `count` PushSlot, LoadSlot, CallEax: extra where the pushed slots begin in
+                  // SlotRuns(), followed there by the loaded slot
+    CallLibraryJz,  // CallLibrary, OrAlAl, Jz: operand index of the target op
 };
+inline constexpr std::size_t kOpCodeCount = static_cast<std::size_t>(OpCode::CallLibraryJz) + 1;
 
 struct Op {
     OpCode code;
-    std::uint32_t offset;  // code offset of the (first) instruction, for faults and return addresses
+    std::uint16_t count = 0;  // the slot pushes a fused op starts with
+    std::uint32_t offset;     // code offset of the (first) instruction, for faults and return addresses
     std::int32_t operand;
     std::int32_t extra = 0;
 };
@@ -139,8 +180,8 @@ public:
         return codeOffset < opAtOffset_.size() ? opAtOffset_[codeOffset] : -1;
     }
     const std::string& FaultText(std::int32_t index) const { return faultTexts_[static_cast<std::size_t>(index)]; }
-    // The slot indexes of the PushSlots ops, one run after another.
-    const std::vector<std::int32_t>& PushedSlots() const { return pushedSlots_; }
+    // The slot indexes of the PushSlots and library call ops, one run after another.
+    const std::vector<std::int32_t>& SlotRuns() const { return slotRuns_; }
 
 private:
     friend class ProgramDecoder;
@@ -150,7 +191,7 @@ private:
     std::vector<Op> ops_;
     std::vector<std::int32_t> opAtOffset_;  // one per code byte, plus the end of the code
     std::vector<std::string> faultTexts_;
-    std::vector<std::int32_t> pushedSlots_;
+    std::vector<std::int32_t> slotRuns_;
 };
 
 struct RunOutcome {

@@ -13,6 +13,9 @@ namespace {
 // the slot table never to reach the stack region.
 constexpr std::size_t kMaxImageBytes = std::size_t{1} << 26;
 
+// Longer runs of slot pushes are split into several ops.
+constexpr std::size_t kMaxFusedPushes = 0xFFFF;
+
 constexpr std::uint8_t kModRmEdiDisp32 = 0x87;  // [edi + disp32], reg field EAX
 constexpr std::uint8_t kModRmEbpDisp32 = 0x85;  // [ebp + disp32], reg field EAX
 constexpr std::uint8_t kModRmPushEdi = 0xB7;    // FF /6 [edi + disp32]
@@ -159,27 +162,52 @@ private:
             Append(OpCode::LineRecord, at, *slot, Word(next + 2));
             return next + 6;
         }
-        if (code == OpCode::LoadSlot && Fusable(next, 0xFF, 0xD0, 2)) {
-            Append(OpCode::CallSlot, at, *slot);
-            return next + 2;
-        }
+        if (code == OpCode::LoadSlot && Fusable(next, 0xFF, 0xD0, 2)) return LibraryCall(at, {}, *slot, next + 2);
         if (code == OpCode::PushSlot) return PushRun(at, *slot);
         return Simple(code, at, 6, *slot);
     }
 
-    // A push of a slot and the slot pushes that directly follow it.
+    // A push of a slot and the slot pushes that directly follow it, with the
+    // library call they are the arguments of when one follows.
     std::optional<std::uint32_t> PushRun(std::uint32_t at, std::int32_t firstSlot) {
         std::vector<std::int32_t> run{firstSlot};
         std::uint32_t next = at + 6;
-        for (; Fusable(next, 0xFF, kModRmPushEdi, 6); next += 6) {
+        for (; run.size() < kMaxFusedPushes && Fusable(next, 0xFF, kModRmPushEdi, 6); next += 6) {
             const std::optional<std::int32_t> slot = SlotIndex(next);
             if (!slot) break;
             run.push_back(*slot);
         }
+        if (Fusable(next, 0x8B, kModRmEdiDisp32, 6) && Fusable(next + 6, 0xFF, 0xD0, 2)) {
+            if (const std::optional<std::int32_t> callee = SlotIndex(next)) return LibraryCall(at, run, *callee, next + 8);
+        }
         if (run.size() == 1) return Simple(OpCode::PushSlot, at, 6, firstSlot);
-        Append(OpCode::PushSlots, at, static_cast<std::int32_t>(run.size()),
-               static_cast<std::int32_t>(program_.pushedSlots_.size()));
-        program_.pushedSlots_.insert(program_.pushedSlots_.end(), run.begin(), run.end());
+        Append(OpCode::PushSlots, at, 0, static_cast<std::int32_t>(program_.slotRuns_.size()),
+               static_cast<std::uint16_t>(run.size()));
+        program_.slotRuns_.insert(program_.slotRuns_.end(), run.begin(), run.end());
+        return next;
+    }
+
+    // The pushes of `arguments` from `at` on, the load of `callee` and the
+    // call through EAX ending before `next`; a test of AL with a conditional
+    // jump straight after the call joins them.
+    std::optional<std::uint32_t> LibraryCall(std::uint32_t at, const std::vector<std::int32_t>& arguments,
+                                             std::int32_t callee, std::uint32_t next) {
+        const auto run = static_cast<std::int32_t>(program_.slotRuns_.size());
+        program_.slotRuns_.insert(program_.slotRuns_.end(), arguments.begin(), arguments.end());
+        program_.slotRuns_.push_back(callee);
+        const auto count = static_cast<std::uint16_t>(arguments.size());
+        if (Fusable(next, 0x0A, 0xC0, 2) && Fusable(next + 2, 0x0F, 0x84, 6)) {
+            const std::uint32_t jz = next + 2;
+            const std::int64_t target = std::int64_t{jz} + 6 + Word(jz + 2);
+            // A jump outside the code is left to decode apart, as the fault it is.
+            if (target >= 0 && static_cast<std::size_t>(target) < code_.size()) {
+                branches_.emplace_back(program_.ops_.size(), static_cast<std::uint32_t>(target));
+                pending_.push_back(static_cast<std::uint32_t>(target));
+                Append(OpCode::CallLibraryJz, at, 0, run, count);
+                return jz + 6;
+            }
+        }
+        Append(OpCode::CallLibrary, at, 0, run, count);
         return next;
     }
 
@@ -204,8 +232,9 @@ private:
         return std::nullopt;
     }
 
-    void Append(OpCode code, std::uint32_t at, std::int32_t operand, std::int32_t extra = 0) {
-        program_.ops_.push_back(Op{code, at, operand, extra});
+    void Append(OpCode code, std::uint32_t at, std::int32_t operand, std::int32_t extra = 0,
+                std::uint16_t count = 0) {
+        program_.ops_.push_back(Op{code, count, at, operand, extra});
     }
 
     void AppendFault(std::uint32_t at, std::string text) {

@@ -23,12 +23,15 @@ bool IsValueSymbol(const std::string& name) {
 }
 
 // A value the loader hands out may be used again only when it is in exactly
-// the state a newly made one would be in, apart from its one element.
+// the state a newly made one would be in, apart from its one element and its
+// precision (a comparison leaves a byte in a temporary); the precision is
+// set back with a fresh element block, as a new value would have.
 bool ResetToFresh(TOMEValue& value, ValuePrecType precision, double initial) {
-    if (value.Flags() != VF_SCALAR || value.Width() != 1 || value.Height() != 1 || value.Precision() != precision ||
-        !value.HasData() || value.Temporal() != nullptr || value.Parent() != nullptr || value.UpdateLocked ||
-        value.InMainList || value.ValueId() != 0)
+    if (value.Flags() != VF_SCALAR || value.Width() != 1 || value.Height() != 1 || !value.HasData() ||
+        value.Temporal() != nullptr || value.Parent() != nullptr || value.UpdateLocked || value.InMainList ||
+        value.ValueId() != 0)
         return false;
+    if (value.Precision() != precision && !value.SetPrecision(precision, true)) return false;
     return value.StoreElementAt(0, initial);
 }
 
@@ -67,12 +70,12 @@ bool IsCurrentCode(const std::string& code) {
            static_cast<std::uint8_t>(code[code.size() - 1]) == 0x05;
 }
 
-// How each slot of a model is filled on every call.
-enum class SlotKind : std::uint8_t { Library, Constant, Temporary, Data };
+// How a slot that holds a value is filled on every call.
+enum class SlotKind : std::uint8_t { Constant, Temporary, Data };
 
 struct SlotPlan {
+    std::size_t slot;
     SlotKind kind;
-    std::uint32_t word = 0;  // the library slot word
     double constant = 0;
     std::string name;  // the data symbol's name
 };
@@ -95,6 +98,9 @@ struct ModelLoader::Binding {
 struct ModelLoader::PreparedModel {
     std::string code;  // the image the program was decoded from
     std::optional<ModelProgram> program;
+    // The slot table every call starts from: library slots filled, the
+    // others zero; then the plan of the slots that hold values.
+    std::vector<std::uint32_t> initialSlots;
     std::vector<SlotPlan> plan;
     // Values of constant, temporary, local and unbound slots, reused only
     // when reset to exactly the state of a new value.
@@ -130,21 +136,27 @@ bool ModelLoader::RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib)
                                                                 : model->FinalisationEntry;
     if (entry == -1) return true;
 
-    LogRunTime([&] { return "        Loading model \"" + model->Name + "\"..."; });
+    // The run time log opens and closes only around whole runs; a model
+    // runs many times per run, so the log is looked at once here.
+    const bool logging = TheRunState().RunTimeLogOpen();
+    const auto log = [logging](const char* text) {
+        if (logging) LogRunTime(text);
+    };
+    if (logging) LogRunTime([&] { return "        Loading model \"" + model->Name + "\"..."; });
     PreparedModel* prepared = Prepare(*model);
     if (prepared == nullptr) return true;
-    LogRunTime("        Loading symbols...");
+    log("        Loading symbols...");
     Binding& binding = prepared->binding;
     if (!BindSlots(*prepared, phase, object, binding)) return true;
 
-    LogRunTime("        Running model...");
+    log("        Running model...");
     const bool succeeded = Execute(*prepared, entry, object, binding);
-    LogRunTime("        Done model.");
+    log("        Done model.");
     if (succeeded && runLib != nullptr) {
-        LogRunTime("        Saving symbols...");
+        log("        Saving symbols...");
         for (const RunDataRecord& record : binding.runData)
             if (!record.global) saveRunValue_(*record.instance, *runLib);
-        LogRunTime("        Done symbols.");
+        log("        Done symbols.");
     }
     return succeeded;
 }
@@ -164,7 +176,7 @@ ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
         host.ShowMessage(MessageKind::Error, "Program too big");
         return nullptr;
     }
-    prepared.plan.reserve(slotCount);
+    prepared.initialSlots.assign(slotCount, 0);
     for (std::size_t index = 0; index < slotCount; ++index) {
         const TOMEParseSymbol& symbol = *model.ParseSymbols.ItemAt(static_cast<int>(index));
         if ((symbol.Flags & kLibrarySymbolFlag) != 0) {
@@ -179,13 +191,13 @@ ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
             }
             const std::uint32_t word =
                 *libraryEntry == LibraryEntry::LineNumber ? kLineCellAddress : LibrarySlotWord(*libraryEntry);
-            prepared.plan.push_back({SlotKind::Library, word, 0, {}});
+            prepared.initialSlots[index] = word;
         } else if (IsValueSymbol(symbol.Name)) {
             const bool constant = symbol.Name.find("##CONST") != std::string::npos;
             prepared.plan.push_back(
-                {constant ? SlotKind::Constant : SlotKind::Temporary, 0, constant ? symbol.Num : 0.0, {}});
+                {index, constant ? SlotKind::Constant : SlotKind::Temporary, constant ? symbol.Num : 0.0, {}});
         } else {
-            prepared.plan.push_back({SlotKind::Data, 0, 0, symbol.Name});
+            prepared.plan.push_back({index, SlotKind::Data, 0, symbol.Name});
         }
     }
 
@@ -204,7 +216,7 @@ ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
 }
 
 bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& object, Binding& binding) {
-    binding.slots.assign(prepared.plan.size(), 0);
+    binding.slots = prepared.initialSlots;
     binding.values.clear();
     binding.runData.clear();
     binding.temporariesUsed = 0;
@@ -214,12 +226,8 @@ bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& obj
         binding.values.push_back(value);
     };
 
-    for (std::size_t slot = 0; slot < prepared.plan.size(); ++slot) {
-        const SlotPlan& plan = prepared.plan[slot];
-        if (plan.kind == SlotKind::Library) {
-            binding.slots[slot] = plan.word;
-            continue;
-        }
+    for (const SlotPlan& plan : prepared.plan) {
+        const std::size_t slot = plan.slot;
         if (plan.kind == SlotKind::Data) {
             const TOMESymbol* symbol = nullptr;
             for (const TOMESymbol* candidate : model.Symbols)

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "project/executor.h"
@@ -50,25 +51,41 @@ inline void LogRunTime(const char* text) {
 // True when the image ends in the mark of the current code generator.
 bool IsCurrentCode(const std::string& code);
 
+template <auto Function>
+struct EntryThunk;
+
 // The library as compiled code reaches it: slot words of value arguments are
 // handles into the call's value table, keyword arguments are small integers,
-// and the condition test answers in AL.
+// and the condition test answers in AL. The executor calls each entry
+// through a thunk of its own.
 class ValueTableDispatch final : public LibraryDispatch {
 public:
     // Handles are kFirstValueHandle + index into `values`.
     static constexpr std::uint32_t kFirstValueHandle = 0x10000000;
 
+    ValueTableDispatch();
     // The value table of the call about to run; empty between calls.
     void Bind(std::span<TOMEValue* const> values) { values_ = values; }
     std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) override;
 
 private:
+    template <auto Function>
+    friend struct EntryThunk;
+
     [[noreturn, gnu::cold, gnu::noinline]] static void InvalidReference();
-    TOMEValue* ValueOf(std::uint32_t handle) const {
-        const std::uint32_t index = handle - kFirstValueHandle;
-        if (index >= values_.size()) [[unlikely]]
-            InvalidReference();
-        return values_[index];
+
+    // An argument word as the parameter type of a library function.
+    template <class Parameter>
+    Parameter Argument(std::uint32_t word) const {
+        if constexpr (std::is_same_v<Parameter, TOMEValue*>) {
+            const std::uint32_t index = word - kFirstValueHandle;
+            if (index >= values_.size()) [[unlikely]]
+                InvalidReference();
+            return values_[index];
+        } else {
+            static_assert(std::is_same_v<Parameter, int>, "library parameters are values or keywords");
+            return static_cast<int>(static_cast<std::int32_t>(word));
+        }
     }
 
     std::span<TOMEValue* const> values_;

@@ -1,5 +1,12 @@
 // The library entries as compiled code calls them: arguments arrive in the
 // order the code pushed them, which is the order of each entry's parameters.
+// Each entry has a thunk of its own that the executor calls directly.
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
 #include "project/model_loader.h"
 #include "runtime/library_grid.h"
 #include "runtime/library_maths.h"
@@ -10,98 +17,166 @@
 
 namespace dorirav {
 
+// Turns the argument words of a call into the parameters of the library
+// function `Function`: value handles into values, keywords into integers.
+template <auto Function>
+struct EntryThunk;
+
+template <class Result, class... Parameters, Result (*Function)(Parameters...)>
+struct EntryThunk<Function> {
+    static constexpr std::size_t kArity = sizeof...(Parameters);
+
+    static std::uint32_t Call(LibraryDispatch& dispatch, const std::uint8_t* stackTop) {
+        auto& self = static_cast<ValueTableDispatch&>(dispatch);
+        const StackArguments arguments(stackTop, kArity);
+        return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
+            if constexpr (std::is_same_v<Result, bool>) {
+                return Function(self.Argument<Parameters>(arguments[Index])...) ? 1u : 0u;
+            } else {
+                Function(self.Argument<Parameters>(arguments[Index])...);
+                return 0;
+            }
+        }(std::index_sequence_for<Parameters...>{});
+    }
+};
+
+namespace {
+
+namespace lib = library;
+using E = LibraryEntry;
+
+constexpr std::size_t kMaxArguments = 8;
+
+struct BoundEntry {
+    LibraryEntry entry;
+    DirectEntry function;
+    std::size_t arity;
+};
+
+template <auto Function>
+constexpr BoundEntry ThunkFor(LibraryEntry entry) {
+    return {entry, &EntryThunk<Function>::Call, EntryThunk<Function>::kArity};
+}
+
+std::uint32_t LineNumberCell(LibraryDispatch&, const std::uint8_t*) {
+    throw EModelRunError("The line number cell is not a routine");
+}
+
+// Every entry's thunk, checked once against the library table, which tells
+// the executor how many words each entry takes from the stack.
+const DirectEntryTable& Thunks() {
+    static const DirectEntryTable table = [] {
+        const BoundEntry bound[] = {
+            ThunkFor<&lib::Assign>(E::Assign),
+            ThunkFor<&lib::Add>(E::Add),
+            ThunkFor<&lib::Sub>(E::Sub),
+            ThunkFor<&lib::Mult>(E::Mult),
+            ThunkFor<&lib::Div>(E::Div),
+            ThunkFor<&lib::LT>(E::LT),
+            ThunkFor<&lib::GT>(E::GT),
+            ThunkFor<&lib::GE>(E::GE),
+            ThunkFor<&lib::LE>(E::LE),
+            ThunkFor<&lib::NE>(E::NE),
+            ThunkFor<&lib::EQ>(E::EQ),
+            ThunkFor<&lib::And>(E::And),
+            ThunkFor<&lib::Or>(E::Or),
+            ThunkFor<&lib::Test>(E::Test),
+            ThunkFor<&lib::ArrayIndex>(E::ArrayIndex),
+            ThunkFor<&lib::Array2Index>(E::Array2Index),
+            ThunkFor<&lib::CreateMatrix>(E::CreateMatrix),
+            ThunkFor<&lib::ByteType>(E::ByteType),
+            ThunkFor<&lib::IntegerType>(E::IntegerType),
+            ThunkFor<&lib::SingleType>(E::SingleType),
+            ThunkFor<&lib::DoubleType>(E::DoubleType),
+            ThunkFor<&lib::Increment>(E::Increment),
+            ThunkFor<&lib::Decrement>(E::Decrement),
+            ThunkFor<&lib::CurrentHour>(E::CurrentHour),
+            ThunkFor<&lib::CurrentDay>(E::CurrentDay),
+            ThunkFor<&lib::CurrentWeek>(E::CurrentWeek),
+            ThunkFor<&lib::CurrentFortnight>(E::CurrentFortnight),
+            ThunkFor<&lib::CurrentMonth>(E::CurrentMonth),
+            ThunkFor<&lib::CurrentYear>(E::CurrentYear),
+            ThunkFor<&lib::MatrixWidth>(E::MatrixWidth),
+            ThunkFor<&lib::MatrixHeight>(E::MatrixHeight),
+            ThunkFor<&lib::NaturalLog>(E::NaturalLog),
+            ThunkFor<&lib::Log10>(E::Log10),
+            ThunkFor<&lib::Exp>(E::Exp),
+            ThunkFor<&lib::Sqrt>(E::Sqrt),
+            ThunkFor<&lib::Power>(E::Power),
+            ThunkFor<&lib::Sin>(E::Sin),
+            ThunkFor<&lib::Cos>(E::Cos),
+            ThunkFor<&lib::Tan>(E::Tan),
+            ThunkFor<&lib::ArcSin>(E::ArcSin),
+            ThunkFor<&lib::ArcCos>(E::ArcCos),
+            ThunkFor<&lib::ArcTan>(E::ArcTan),
+            ThunkFor<&lib::Pi>(E::Pi),
+            ThunkFor<&lib::TimeStepLength>(E::TimeStepLength),
+            ThunkFor<&lib::Rand>(E::Rand),
+            ThunkFor<&lib::Odd>(E::Odd),
+            ThunkFor<&lib::Even>(E::Even),
+            ThunkFor<&lib::Min>(E::Min),
+            ThunkFor<&lib::Max>(E::Max),
+            ThunkFor<&lib::Mod>(E::Mod),
+            ThunkFor<&lib::Dividend>(E::Dividend),
+            ThunkFor<&lib::InitTemp>(E::InitTemp),
+            ThunkFor<&lib::RefreshScreen>(E::RefreshScreen),
+            ThunkFor<&lib::QuickSort>(E::QuickSort),
+            ThunkFor<&lib::Not>(E::Not),
+            ThunkFor<&lib::ShowMessage>(E::ShowMessage),
+            ThunkFor<&lib::SimplexLP>(E::SimplexLP),
+            ThunkFor<&lib::GridSum>(E::GridSum),
+            ThunkFor<&lib::GridDiff>(E::GridDiff),
+            ThunkFor<&lib::GridProd>(E::GridProd),
+            ThunkFor<&lib::GridDiv>(E::GridDiv),
+            ThunkFor<&lib::Transpose>(E::Transpose),
+            ThunkFor<&lib::SliceRow>(E::SliceRow),
+            ThunkFor<&lib::SliceCol>(E::SliceCol),
+            ThunkFor<&lib::WhereTo>(E::WhereTo),
+            ThunkFor<&lib::NumberOfDaysInMonth>(E::NumberOfDaysInMonth),
+            ThunkFor<&lib::NumberOfDaysInYear>(E::NumberOfDaysInYear),
+            ThunkFor<&lib::DayOfMonth>(E::DayOfMonth),
+            ThunkFor<&lib::Round>(E::Round),
+            ThunkFor<&lib::Trunc>(E::Trunc),
+            ThunkFor<&lib::Identity>(E::Identity),
+            ThunkFor<&lib::InitialiseMatrix>(E::InitialiseMatrix),
+            ThunkFor<&lib::MatrixInverse>(E::MatrixInverse),
+            ThunkFor<&lib::Abs>(E::Abs),
+            ThunkFor<&lib::Median>(E::Median),
+            ThunkFor<&lib::Mean>(E::Mean),
+            ThunkFor<&lib::ZeroMedian>(E::ZeroMedian),
+            ThunkFor<&lib::ZeroMean>(E::ZeroMean),
+            ThunkFor<&lib::ZeroValues>(E::ZeroValues),
+        };
+        DirectEntryTable thunks{};
+        thunks[static_cast<std::size_t>(E::LineNumber)] = &LineNumberCell;
+        for (const BoundEntry& entry : bound) {
+            if (LibraryInfo(entry.entry).arguments.size() != entry.arity || entry.arity > kMaxArguments) {
+                throw std::logic_error("Library entry " + std::string(LibraryInfo(entry.entry).name) +
+                                       " does not take the arguments the library table lists");
+            }
+            thunks[static_cast<std::size_t>(entry.entry)] = entry.function;
+        }
+        for (const DirectEntry thunk : thunks)
+            if (thunk == nullptr) throw std::logic_error("Library entry without a thunk");
+        return thunks;
+    }();
+    return table;
+}
+
+}  // namespace
+
+ValueTableDispatch::ValueTableDispatch() : LibraryDispatch(Thunks()) {}
+
 void ValueTableDispatch::InvalidReference() { throw EModelRunError("Invalid value reference"); }
 
 std::uint32_t ValueTableDispatch::Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) {
-    namespace lib = library;
-    const auto v = [this, arguments](std::size_t index) { return ValueOf(arguments[index]); };
-    const auto k = [arguments](std::size_t index) {
-        return static_cast<int>(static_cast<std::int32_t>(arguments[index]));
-    };
-    using E = LibraryEntry;
-    switch (entry) {
-        case E::Assign: lib::Assign(v(0), v(1)); break;
-        case E::Add: lib::Add(v(0), v(1), v(2)); break;
-        case E::Sub: lib::Sub(v(0), v(1), v(2)); break;
-        case E::Mult: lib::Mult(v(0), v(1), v(2)); break;
-        case E::Div: lib::Div(v(0), v(1), v(2)); break;
-        case E::LT: lib::LT(v(0), v(1), v(2)); break;
-        case E::GT: lib::GT(v(0), v(1), v(2)); break;
-        case E::GE: lib::GE(v(0), v(1), v(2)); break;
-        case E::LE: lib::LE(v(0), v(1), v(2)); break;
-        case E::NE: lib::NE(v(0), v(1), v(2)); break;
-        case E::EQ: lib::EQ(v(0), v(1), v(2)); break;
-        case E::And: lib::And(v(0), v(1), v(2)); break;
-        case E::Or: lib::Or(v(0), v(1), v(2)); break;
-        case E::Test: return lib::Test(v(0)) ? 1u : 0u;
-        case E::ArrayIndex: lib::ArrayIndex(v(0), v(1), v(2), k(3)); break;
-        case E::Array2Index: lib::Array2Index(v(0), v(1), v(2), v(3), k(4)); break;
-        case E::CreateMatrix: lib::CreateMatrix(v(0), v(1), v(2), k(3), k(4)); break;
-        case E::ByteType: lib::ByteType(v(0), v(1)); break;
-        case E::IntegerType: lib::IntegerType(v(0), v(1)); break;
-        case E::SingleType: lib::SingleType(v(0), v(1)); break;
-        case E::DoubleType: lib::DoubleType(v(0), v(1)); break;
-        case E::Increment: lib::Increment(v(0)); break;
-        case E::Decrement: lib::Decrement(v(0)); break;
-        case E::CurrentHour: lib::CurrentHour(v(0)); break;
-        case E::CurrentDay: lib::CurrentDay(v(0)); break;
-        case E::CurrentWeek: lib::CurrentWeek(v(0)); break;
-        case E::CurrentFortnight: lib::CurrentFortnight(v(0)); break;
-        case E::CurrentMonth: lib::CurrentMonth(v(0)); break;
-        case E::CurrentYear: lib::CurrentYear(v(0)); break;
-        case E::MatrixWidth: lib::MatrixWidth(v(0), v(1)); break;
-        case E::MatrixHeight: lib::MatrixHeight(v(0), v(1)); break;
-        case E::NaturalLog: lib::NaturalLog(v(0), v(1)); break;
-        case E::Log10: lib::Log10(v(0), v(1)); break;
-        case E::Exp: lib::Exp(v(0), v(1)); break;
-        case E::Sqrt: lib::Sqrt(v(0), v(1)); break;
-        case E::Power: lib::Power(v(0), v(1), v(2)); break;
-        case E::Sin: lib::Sin(v(0), v(1)); break;
-        case E::Cos: lib::Cos(v(0), v(1)); break;
-        case E::Tan: lib::Tan(v(0), v(1)); break;
-        case E::ArcSin: lib::ArcSin(v(0), v(1)); break;
-        case E::ArcCos: lib::ArcCos(v(0), v(1)); break;
-        case E::ArcTan: lib::ArcTan(v(0), v(1)); break;
-        case E::Pi: lib::Pi(v(0)); break;
-        case E::TimeStepLength: lib::TimeStepLength(v(0)); break;
-        case E::Rand: lib::Rand(v(0), v(1)); break;
-        case E::Odd: lib::Odd(v(0), v(1)); break;
-        case E::Even: lib::Even(v(0), v(1)); break;
-        case E::Min: lib::Min(v(0), v(1), v(2)); break;
-        case E::Max: lib::Max(v(0), v(1), v(2)); break;
-        case E::Mod: lib::Mod(v(0), v(1), v(2)); break;
-        case E::Dividend: lib::Dividend(v(0), v(1), v(2)); break;
-        case E::LineNumber: throw EModelRunError("The line number cell is not a routine");
-        case E::InitTemp: lib::InitTemp(v(0), k(1), k(2)); break;
-        case E::RefreshScreen: lib::RefreshScreen(); break;
-        case E::QuickSort: lib::QuickSort(v(0), v(1), k(2), k(3)); break;
-        case E::Not: lib::Not(v(0), v(1)); break;
-        case E::ShowMessage: lib::ShowMessage(v(0)); break;
-        case E::SimplexLP: lib::SimplexLP(v(0), v(1), v(2), k(3), v(4), v(5)); break;
-        case E::GridSum: lib::GridSum(v(0), v(1), v(2), v(3)); break;
-        case E::GridDiff: lib::GridDiff(v(0), v(1), v(2), v(3)); break;
-        case E::GridProd: lib::GridProd(v(0), v(1), v(2), v(3)); break;
-        case E::GridDiv: lib::GridDiv(v(0), v(1), v(2), v(3)); break;
-        case E::Transpose: lib::Transpose(v(0), v(1)); break;
-        case E::SliceRow: lib::SliceRow(v(0), v(1), v(2)); break;
-        case E::SliceCol: lib::SliceCol(v(0), v(1), v(2)); break;
-        case E::WhereTo: lib::WhereTo(v(0), v(1), v(2), v(3), v(4)); break;
-        case E::NumberOfDaysInMonth: lib::NumberOfDaysInMonth(v(0), v(1), v(2)); break;
-        case E::NumberOfDaysInYear: lib::NumberOfDaysInYear(v(0), v(1)); break;
-        case E::DayOfMonth: lib::DayOfMonth(v(0)); break;
-        case E::Round: lib::Round(v(0), v(1)); break;
-        case E::Trunc: lib::Trunc(v(0), v(1)); break;
-        case E::Identity: lib::Identity(v(0), v(1), v(2)); break;
-        case E::InitialiseMatrix: lib::InitialiseMatrix(v(0), k(1), v(2)); break;
-        case E::MatrixInverse: lib::MatrixInverse(v(0), v(1)); break;
-        case E::Abs: lib::Abs(v(0), v(1)); break;
-        case E::Median: lib::Median(v(0), v(1)); break;
-        case E::Mean: lib::Mean(v(0), v(1)); break;
-        case E::ZeroMedian: lib::ZeroMedian(v(0), v(1), v(2)); break;
-        case E::ZeroMean: lib::ZeroMean(v(0), v(1), v(2)); break;
-        case E::ZeroValues: lib::ZeroValues(v(0), v(1), v(2)); break;
-    }
-    return 0;
+    const auto count = static_cast<std::uint32_t>(arguments.size());
+    if (count != LibraryInfo(entry).arguments.size()) throw std::invalid_argument("Wrong argument count for the entry");
+    // The thunks read their arguments as they lie on the stack: last pushed first.
+    std::array<std::uint8_t, 4 * kMaxArguments> stack;
+    for (std::uint32_t index = 0; index < count; ++index)
+        std::memcpy(stack.data() + 4 * (count - 1 - index), &arguments[index], 4);
+    return (*DirectEntries())[static_cast<std::size_t>(entry)](*this, stack.data());
 }
 
 }  // namespace dorirav

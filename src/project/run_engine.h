@@ -86,6 +86,8 @@ private:
     ModelLoader loader_;
     // Objects (or, for parents, instances) being brought up to date.
     std::unordered_set<const TOMEAbstractObject*> inProgress_;
+    // Nodes of inProgress_ kept for the next object marked.
+    std::vector<std::unordered_set<const TOMEAbstractObject*>::node_type> spareInProgressNodes_;
 };
 
 // The run period as the run manager's Start sets it: ComputeRunPeriod, then

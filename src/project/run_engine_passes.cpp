@@ -1,5 +1,8 @@
 // One pass of a run: bringing objects up to date in data-flow order,
 // combining the values that arrive over data links, and saving run values.
+#include <algorithm>
+#include <array>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -16,7 +19,33 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::vector<TOMEDataLink*> CopyOf(const TOMEDataLinkList& links) { return {links.begin(), links.end()}; }
+// A copy of a link list, to walk while the list may change. Short lists, by
+// far the usual ones, are copied without going to the heap: a pass copies
+// the incoming links of every object at every step.
+class LinkSnapshot {
+public:
+    explicit LinkSnapshot(const TOMEDataLinkList& links) {
+        const auto count = static_cast<std::size_t>(links.Count());
+        if (count <= kShort) {
+            std::copy(links.begin(), links.end(), short_.begin());
+            links_ = std::span(short_.data(), count);
+        } else {
+            long_.assign(links.begin(), links.end());
+            links_ = long_;
+        }
+    }
+    LinkSnapshot(const LinkSnapshot&) = delete;
+    LinkSnapshot& operator=(const LinkSnapshot&) = delete;
+
+    auto begin() const { return links_.begin(); }
+    auto end() const { return links_.end(); }
+
+private:
+    static constexpr std::size_t kShort = 8;
+    std::array<TOMEDataLink*, kShort> short_;
+    std::vector<TOMEDataLink*> long_;
+    std::span<TOMEDataLink* const> links_;
+};
 
 bool SameShape(const TOMEValue& a, const TOMEValue& b) {
     return a.Flags() == b.Flags() && a.Width() == b.Width() && a.Height() == b.Height();
@@ -40,19 +69,33 @@ private:
 };
 
 // Marks an item as being brought up to date, so that a loop of links
-// (possible only in a damaged file) is reported instead of recursing.
+// (possible only in a damaged file) is reported instead of recursing. Every
+// object is marked at every step, so the set's nodes are kept for reuse.
 class InProgressScope {
 public:
-    InProgressScope(std::unordered_set<const TOMEAbstractObject*>& items, const TOMEAbstractObject* item)
-        : items_(items), item_(item) {
-        items_.insert(item_);
+    using Set = std::unordered_set<const TOMEAbstractObject*>;
+
+    InProgressScope(Set& items, std::vector<Set::node_type>& spareNodes, const TOMEAbstractObject* item)
+        : items_(items), spareNodes_(spareNodes), item_(item) {
+        // Room for every node there will be, so that giving one back cannot fail.
+        const std::size_t nodes = items_.size() + spareNodes_.size() + 1;
+        if (spareNodes_.capacity() < nodes) spareNodes_.reserve(2 * nodes);
+        if (spareNodes_.empty()) {
+            items_.insert(item_);
+        } else {
+            Set::node_type node = std::move(spareNodes_.back());
+            spareNodes_.pop_back();
+            node.value() = item_;
+            items_.insert(std::move(node));
+        }
     }
-    ~InProgressScope() { items_.erase(item_); }
+    ~InProgressScope() { spareNodes_.push_back(items_.extract(item_)); }
     InProgressScope(const InProgressScope&) = delete;
     InProgressScope& operator=(const InProgressScope&) = delete;
 
 private:
-    std::unordered_set<const TOMEAbstractObject*>& items_;
+    Set& items_;
+    std::vector<Set::node_type>& spareNodes_;
     const TOMEAbstractObject* item_;
 };
 
@@ -73,7 +116,7 @@ bool RunEngine::RunObjects(int phase, TOMEParseLib* runLib, int key) {
     for (TOMEDObject* object : project.DObjects) {
         if (IsDelayObject(object)) continue;
         if (!object->Children.Empty()) {
-            for (TOMEDataLink* link : CopyOf(object->IncomingLinks)) {
+            for (TOMEDataLink* link : LinkSnapshot(object->IncomingLinks)) {
                 TOMEDataInst& destination = *link->Destination;
                 if (destination.LastRunStep != key && !RunObjectOf(false, phase, destination, key, runLib))
                     return false;
@@ -100,15 +143,10 @@ bool RunEngine::RunObjectOf(bool delayPass, int phase, TOMEDataInst& instance, i
                                   "Circular data links through object " + Quoted(object.Name));
         return true;
     }
-    const InProgressScope inProgress(inProgress_, unit);
+    const InProgressScope inProgress(inProgress_, spareInProgressNodes_, unit);
 
-    std::vector<TOMEDataLink*> links;
-    if (parent) {
-        object.SetLastRunID(key);
-        links = CopyOf(instance.IncomingLinks);
-    } else {
-        links = CopyOf(object.IncomingLinks);
-    }
+    if (parent) object.SetLastRunID(key);
+    const LinkSnapshot links(parent ? instance.IncomingLinks : object.IncomingLinks);
 
     bool linksCombined = true;
     if (!delayPass) {
@@ -186,7 +224,7 @@ bool RunEngine::CombineDelayLink(TOMEDataLink& link, bool delayPass, int key, TO
     TOMEDataInst& destination = *link.Destination;
     // A chain of delay objects shifts from its far end, so each stage delays
     // by exactly one step.
-    for (TOMEDataLink* outgoing : CopyOf(destination.Object->OutgoingLinks)) {
+    for (TOMEDataLink* outgoing : LinkSnapshot(destination.Object->OutgoingLinks)) {
         TOMEDataInst& next = *outgoing->Destination;
         if (IsDelayObject(next.Object) && next.Object->LastRunID != key &&
             !RunObjectOf(delayPass, phase, next, key, runLib))

@@ -133,6 +133,53 @@ TEST(ExecutorTest, NestedAndRecursiveCallsReturnToTheirCallers) {
     EXPECT_EQ(run.outcome.eax, ValueHandle(89));
 }
 
+TEST(ExecutorTest, ALibraryCallTakesWhatTheStackAndTheRoutineSlotHoldWhenItIsMade) {
+    const std::uint32_t h80 = ValueHandle(80), h81 = ValueHandle(81), h82 = ValueHandle(82);
+    const struct {
+        const char* name;
+        std::function<void(ImageAssembler&)> body;
+        LibraryCallRecord expected;
+    } cases[] = {
+        {"RoutineSlotRewrittenByTheCode",
+         [](ImageAssembler& code) {
+             code.Emit(x86::LoadEax(Slot(static_cast<int>(E::Sub))));
+             code.Emit(x86::StoreEax(Slot(static_cast<int>(E::Add))));
+             code.Library(E::Add, {Slot(80), Slot(81), Slot(82)});
+         },
+         {E::Sub, 0, {h80, h81, h82}, testing::UnscriptedAnswer(E::Sub)}},
+        {"FewerSlotPushesThanArguments",
+         [](ImageAssembler& code) {
+             code.Emit(x86::PushSmallConstant(7));
+             code.Library(E::Add, {Slot(80), Slot(81)});
+         },
+         {E::Add, 0, {7, h80, h81}, testing::UnscriptedAnswer(E::Add)}},
+        {"MoreSlotPushesThanArguments",
+         [](ImageAssembler& code) {
+             code.Library(E::Assign, {Slot(80), Slot(81), Slot(82)});
+             code.Emit(x86::PopEax());
+         },
+         {E::Assign, 0, {h81, h82}, testing::UnscriptedAnswer(E::Assign)}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ImageAssembler code(testing::kTestSlotCount);
+        code.Place(0);
+        code.Enter();
+        row.body(code);
+        code.Leave();
+        const TracedRun run = RunImage(code.Finish(0));
+        EXPECT_THAT(run.calls, ElementsAre(row.expected));
+    }
+    // The word left below the arguments is what the last row pops.
+    ImageAssembler code(testing::kTestSlotCount);
+    code.Place(0);
+    code.Enter();
+    code.Library(E::Assign, {Slot(80), Slot(81), Slot(82)});
+    code.Emit(x86::PopEax());
+    code.Leave();
+    EXPECT_EQ(RunImage(code.Finish(0)).outcome.eax, h80);
+}
+
 // A dispatch that answers Test with 1 and asks to stop at a given call.
 class StoppingDispatch : public LibraryDispatch {
 public:
@@ -342,6 +389,21 @@ TEST(ExecutorTest, FaultsOfTheModelCodeNameTheirOffset) {
              code.Emit(x86::Push(Slot(81)));
              const std::int32_t offset = at(code, x86::Push(Slot(82)));
              code.Emit(x86::CallFunction("f", 0, -(code.Offset() + 5)));
+             return offset;
+         }),
+         "Stack overflow"},
+        {"OverflowInTheArgumentsOfALibraryCall", Function([&](ImageAssembler& code) {
+             // Frames of three words (EBP, a pushed word, the return
+             // address) fill 1020 of the 1023 free words; the next frame's
+             // third argument push finds no room.
+             const std::int32_t functionStart = code.Offset() - 3;
+             code.Emit(x86::Push(Slot(80)));
+             code.Emit(x86::Push(Slot(81)));
+             const std::int32_t offset = at(code, x86::Push(Slot(82)));
+             code.Emit(x86::LoadLibrary(E::Add, LibraryAddress(E::Add)));
+             code.Emit(x86::CallEax());
+             code.Emit(x86::PushEax());
+             code.Emit(x86::CallFunction("f", 0, functionStart - (code.Offset() + 5)));
              return offset;
          }),
          "Stack overflow"},

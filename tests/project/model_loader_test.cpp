@@ -71,6 +71,21 @@ TEST_F(ModelLoaderTest, PrivateValuesStartFreshOnEveryCall) {
     }
 }
 
+TEST_F(ModelLoaderTest, PrivateValuesStartFreshOnEveryCallWithinARun) {
+    // Within a run the loader keeps a model's private values from call to
+    // call; a local that a comparison left a byte must come back a double 0.
+    TOMEModel* model = AddCompiledModel(pond, "Compare", MainOnly("  Out = v;\r\n  v = 1 > 0;"));
+    TOMEDObject* object = AddModelled(pond, "Comparer", model);
+    manager.GetRunClock().SetRunning(true);
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        ASSERT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+        EXPECT_EQ(DataOf(object, "Out")->Value->Precision(), VP_DOUBLE);
+        EXPECT_EQ(Scalar(object, "Out"), 0);
+    }
+    manager.GetRunClock().SetRunning(false);
+}
+
 TEST_F(ModelLoaderTest, InputsAreHandedToTheSaverOutsideTheMainPhaseOnly) {
     TOMEModel* model = AddCompiledModel(
         pond, "Copy",
