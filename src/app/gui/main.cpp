@@ -9,6 +9,9 @@
 #include "ui/frame/command_icons.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/qt_host.h"
+#include "ui/structure/class_views.h"
+#include "ui/structure/formula_views.h"
+#include "ui/structure/object_views.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -29,11 +32,9 @@ int main(int argc, char** argv) {
     dorirav::QtHost host(dorirav::TfrmKARUMDIParent::kApplicationTitle);
     dorirav::TfrmKARUMDIParent window(host);
     host.Attach(&window, &window);
-    window.SetCommandHandler(dorirav::Command::RunCompileAll, [&window] {
-        dorirav::TOMEManager& manager = window.Manager();
-        const int count = manager.GetFileAccess().Models.Count();
-        for (int i = 0; i < count; ++i) manager.CompileModel(manager.GetFileAccess().Models.ItemAt(i), 0);
-    });
+    dorirav::RegisterFormulaViews(window);
+    dorirav::RegisterClassViews(window);
+    dorirav::RegisterObjectViews(window);
     window.show();
     if (!screenshotFolder.isEmpty()) return dorirav::TakeScreenshots(window, screenshotFolder);
     window.StartUp(arguments);

@@ -1,0 +1,362 @@
+#include "ui/structure/object_views_base.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+
+#include "model/items.h"
+#include "model/value.h"
+#include "project/manager.h"
+#include "project/value_text.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/view_utilities.h"
+#include "ui/structure/formula_views.h"
+#include "ui/structure/item_commands.h"
+#include "ui/structure/object_views_values.h"
+
+namespace dorirav {
+
+namespace {
+
+QString Pick(bool dataView, const char* informationText, const char* dataText) {
+    return QString::fromUtf8(dataView ? dataText : informationText);
+}
+
+}  // namespace
+
+TObjectTreeView::TObjectTreeView(TfrmKARUMDIParent& frame, std::int32_t kind, const QString& menuCaption, bool dataView)
+    : TfrmKARUMDIChild(kind, menuCaption),
+      frame_(frame),
+      tree_(new TObjectTree(frame.Manager(), this)),
+      popup_(new QMenu(this)),
+      dataView_(dataView) {
+    setWidget(tree_);
+    CreateSharedActions(dataView);
+    tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
+    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommands(); });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { RunDefaultCommand(node); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateCommands(); });
+}
+
+QAction* TObjectTreeView::UnavailableAction(const QString& caption, const QString& hint) {
+    auto* action = new QAction(caption, this);
+    action->setStatusTip(hint);
+    action->setEnabled(false);
+    return action;
+}
+
+void TObjectTreeView::CreateSharedActions(bool dataView) {
+    const auto withObject = [this](auto command) {
+        return [this, command] {
+            if (TOMEDObject* object = SelectedObject()) command(*object);
+        };
+    };
+    ActnEditObject = NewAction(Pick(dataView, "Edit o&bject...", "&Edit object..."),
+                               Pick(dataView, "Edit the selected object", "Edit the domain object"),
+                               withObject([this](TOMEDObject& object) { EditObject(frame_, object); }));
+    ActnDeleteObject = NewAction(Pick(dataView, "Delete ob&ject...", "&Delete object"),
+                                 Pick(dataView, "Delete the selected object", "Delete the domain object"),
+                                 withObject([this](TOMEDObject& object) { DeleteObject(frame_, object); }));
+    ActnShowSystem = NewAction(
+        QStringLiteral("&Show object system"),
+        Pick(dataView, "Open a system view for the selected object", "Open a system view for this domain object"),
+        withObject([this](TOMEDObject& object) { frame_.OpenView(view_kind::System, &object); }));
+    ActnEditScalars = UnavailableAction(Pick(dataView, "Edit all scalar values", "Edit &all scalar values"),
+                                        QStringLiteral("Edit all the scalar values for this object"));
+    ActnEditFormula = NewAction(QStringLiteral("Edit &model formula"),
+                                Pick(dataView, "Edit the model formula attached to this domain object",
+                                     "Edit the model formula for the model in this domain object"),
+                                [this] { ExecuteEditFormula(); });
+    ActnEnabledInRun = NewAction(
+        QStringLiteral("Enabled in &run"),
+        Pick(dataView, "Toggle the enabled status of this object", "Toggle the enabled status of this domain object"),
+        [this] { ToggleSelectedObjectInRuns(); });
+    ActnEnabledInRun->setCheckable(true);
+    ActnDeleteSaved =
+        NewAction(QStringLiteral("Delete saved data"),
+                  Pick(dataView, "Delete the selected saved data value", "Delete the selected saved data"), [this] {
+                      if (TOMEParseRes* saved = TObjectTree::SavedValueOf(SelectedNode()))
+                          DeleteSavedData(frame_, *saved);
+                  });
+
+    // The value views arrive with their own commands later.
+    ActnViewValue =
+        UnavailableAction(QStringLiteral("View &value"), QStringLiteral("Automatically view the selected value"));
+    ActnViewRaster = UnavailableAction(QStringLiteral("View value as a &raster"),
+                                       QStringLiteral("Open the selected value in a raster view"));
+    ActnViewNumeric = UnavailableAction(QStringLiteral("View value as &numeric"),
+                                        QStringLiteral("Open the selected value in a numeric view"));
+    ActnViewGraph = UnavailableAction(Pick(dataView, "View value as a &graph", "View value as a g&raph"),
+                                      QStringLiteral("Open the selected value in a graph view"));
+    ActnEditScalar = NewAction(QStringLiteral("Edit &scalar value"),
+                               QStringLiteral("Type a new number for the selected scalar value"),
+                               [this] { tree_->EditScalar(SelectedNode()); });
+    ActnEditScalar->setShortcut(QKeySequence(Qt::Key_F2));
+    ActnImportValue =
+        NewAction(QStringLiteral("&Import..."), QStringLiteral("Import from a file into the selected value"),
+                  [this] { ExecuteImportValue(); });
+    ActnImportWizard = UnavailableAction(QStringLiteral("Import &wizard..."),
+                                         QStringLiteral("Use the import wizard to load the selected value"));
+    ActnExportValue = NewAction(QStringLiteral("&Export..."), QStringLiteral("Export the selected value to a file"),
+                                [this] { ExecuteExportValue(); });
+    ActnCopyValue = NewAction(QStringLiteral("&Copy"), QStringLiteral("Copy the selected value to the clipboard"),
+                              [this] { CopySelectedValue(); });
+    ActnCopyValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    ActnPasteValue =
+        NewAction(QStringLiteral("&Paste"), QStringLiteral("Paste the clipboard contents into the selected value"),
+                  [this] { PasteIntoSelectedValue(); });
+    ActnPasteValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    ActnEditTemporal = UnavailableAction(
+        QStringLiteral("Edit Temporal Information"),
+        dataView ? QStringLiteral("Modify the temporal information for the selected value") : QString());
+
+    ActnFind = NewAction(QStringLiteral("Find..."), QString(), [this] { ExecuteFind(); });
+    ActnFind->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    ActnFindNext = NewAction(QStringLiteral("Find next"), QString(), [this] { FindNext(lastSearch_); });
+    ActnFindNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
+
+    for (QAction* action : {ActnEditScalar, ActnCopyValue, ActnPasteValue, ActnFind, ActnFindNext}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        tree_->addAction(action);
+    }
+}
+
+void TObjectTreeView::AddSharedObjectCommands(QMenu& menu) { menu.addActions({ActnEditObject, ActnDeleteObject}); }
+
+void TObjectTreeView::AddSharedValueCommands(QMenu& menu) {
+    menu.addAction(ActnDeleteSaved);
+    QMenu* values = menu.addMenu(QStringLiteral("&Value"));
+    values->addActions({ActnViewValue, ActnViewRaster, ActnViewNumeric, ActnViewGraph, ActnEditScalar});
+    values->addSeparator();
+    values->addActions({ActnImportValue, ActnImportWizard, ActnExportValue});
+    values->addSeparator();
+    values->addActions({ActnCopyValue, ActnPasteValue});
+    values->addSeparator();
+    values->addAction(ActnEditTemporal);
+}
+
+void TObjectTreeView::AddFindCommand(QMenu& menu) { menu.addAction(ActnFind); }
+
+// --- Selection ------------------------------------------------------------------
+
+QTreeWidgetItem* TObjectTreeView::SelectedNode() const { return tree_->currentItem(); }
+
+TOMEDObject* TObjectTreeView::SelectedObject() const {
+    QTreeWidgetItem* node = SelectedNode();
+    return node != nullptr && TObjectTree::KindOf(node) == NodeKind::Object ? TObjectTree::ObjectOf(node) : nullptr;
+}
+
+TOMEValue* TObjectTreeView::SelectedValue() const { return TObjectTree::ValueOf(SelectedNode()); }
+
+bool TObjectTreeView::ValueSelected() const { return SelectedValue() != nullptr; }
+
+void TObjectTreeView::UpdateCommands() {
+    QTreeWidgetItem* node = SelectedNode();
+    const TOMEDObject* object = SelectedObject();
+    const TOMEValue* value = SelectedValue();
+    const bool instance = TObjectTree::DataInstanceOf(node) != nullptr;
+    const bool importable = dataView_ ? instance : value != nullptr;
+
+    for (QAction* action : {ActnEditObject, ActnDeleteObject, ActnEditFormula, ActnEnabledInRun})
+        action->setEnabled(object != nullptr);
+    ActnShowSystem->setEnabled(object != nullptr && frame_.HasView(view_kind::System));
+    ActnEnabledInRun->setChecked(object != nullptr && !frame_.Manager().GetObjectsNotToRun().IsExcluded(object));
+    ActnDeleteSaved->setEnabled(TObjectTree::SavedValueOf(node) != nullptr);
+    ActnEditScalar->setEnabled(instance && value != nullptr && value->IsScalar() && value->HasData());
+    ActnImportValue->setEnabled(importable);
+    ActnExportValue->setEnabled(value != nullptr);
+    ActnCopyValue->setEnabled(value != nullptr);
+    ActnPasteValue->setEnabled(value != nullptr && QGuiApplication::clipboard()->mimeData() != nullptr &&
+                               QGuiApplication::clipboard()->mimeData()->hasText());
+    const bool series = value != nullptr && value->IsMatrix() && value->Height() == 1;
+    ActnEditTemporal->setVisible(series);
+    if (series)
+        ActnEditTemporal->setText(value->IsTemporal() ? QStringLiteral("Modify &temporal information...")
+                                                      : QStringLiteral("Add &temporal information..."));
+}
+
+// --- View operations ------------------------------------------------------------
+
+bool TObjectTreeView::AnswerValueCommand(QAction* action, bool queryOnly) {
+    if (!ValueSelected() || !action->isEnabled()) return false;
+    if (!queryOnly) action->trigger();
+    return true;
+}
+
+bool TObjectTreeView::ViewAuto(bool queryOnly) { return AnswerValueCommand(ActnViewValue, queryOnly); }
+bool TObjectTreeView::ViewAsGraph(bool queryOnly) { return AnswerValueCommand(ActnViewGraph, queryOnly); }
+bool TObjectTreeView::ViewAsRaster(bool queryOnly) { return AnswerValueCommand(ActnViewRaster, queryOnly); }
+bool TObjectTreeView::ViewAsNumeric(bool queryOnly) { return AnswerValueCommand(ActnViewNumeric, queryOnly); }
+
+bool TObjectTreeView::GetSelectedDataInstances(std::vector<TOMEDataInst*>& instances) {
+    instances.clear();
+    if (TOMEDataInst* instance = TObjectTree::DataInstanceOf(SelectedNode())) instances.push_back(instance);
+    return !instances.empty();
+}
+
+void TObjectTreeView::CommitEdits() { tree_->CommitOpenEdit(); }
+
+void TObjectTreeView::ProjectChanged(int kind, const ChangeNotice* note) {
+    if (!Ready) return;
+    tree_->Apply(kind, note);
+    AfterChange();
+    UpdateCommands();
+}
+
+void TObjectTreeView::PreparePopup() { UpdateCommands(); }
+
+// --- Commands -------------------------------------------------------------------
+
+bool TObjectTreeView::ImportSelectedValue(const QString& fileName) {
+    TOMEValue* value = SelectedValue();
+    return value != nullptr && ImportValueFile(*value, fileName.toStdString(), frame_.Host());
+}
+
+bool TObjectTreeView::ExportSelectedValue(const QString& fileName) {
+    const TOMEValue* value = SelectedValue();
+    return value != nullptr && ExportValueFile(*value, fileName.toStdString(), frame_.Host());
+}
+
+void TObjectTreeView::CopySelectedValue() {
+    const TOMEValue* value = SelectedValue();
+    if (value == nullptr) return;
+    BusyScope busy(frame_.Host());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(ValueToText(value)));
+}
+
+bool TObjectTreeView::PasteIntoSelectedValue() {
+    TOMEValue* value = SelectedValue();
+    const QString text = QGuiApplication::clipboard()->text();
+    return value != nullptr && !text.isEmpty() && PasteValueText(*value, text.toStdString(), frame_.Host());
+}
+
+void TObjectTreeView::ToggleSelectedObjectInRuns() {
+    TOMEDObject* object = SelectedObject();
+    if (object == nullptr) return;
+    TObjectsNotToRunClass& notToRun = frame_.Manager().GetObjectsNotToRun();
+    if (notToRun.IsExcluded(object))
+        notToRun.Include(object);
+    else
+        notToRun.Exclude(object);
+}
+
+bool TObjectTreeView::FindNext(const QString& text) {
+    if (text.isEmpty()) return false;
+    QTreeWidgetItem* found = FindTreeNode(*tree_, text, true, SelectedNode());
+    if (found != nullptr) tree_->setCurrentItem(found);
+    return found != nullptr;
+}
+
+void TObjectTreeView::ExecuteImportValue() {
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Import value"), QString(),
+                                                          QStringLiteral("VOZE data files (*.val)"));
+    if (!fileName.isEmpty()) ImportSelectedValue(fileName);
+}
+
+void TObjectTreeView::ExecuteExportValue() {
+    QFileDialog dialog(this, QStringLiteral("Export value"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Formatted Text (space delimited) (*.prn)"),
+                           QStringLiteral("CSV (comma delimited) (*.csv)"),
+                           QStringLiteral("Text (tab delimited) (*.txt)"), QStringLiteral("VOZE data files (*.val)")});
+    dialog.setDefaultSuffix(QStringLiteral("prn"));
+    // A name typed without an extension takes the chosen form's.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+        if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+    });
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        ExportSelectedValue(dialog.selectedFiles().constFirst());
+}
+
+void TObjectTreeView::ExecuteEditFormula() {
+    TOMEDObject* object = SelectedObject();
+    if (object == nullptr) return;
+    if (object->Model == nullptr) {
+        frame_.Host().ShowMessage(MessageKind::Information,
+                                  "This object does not contain a model.  Edit the object to select a model first.");
+        return;
+    }
+    OpenModelFormula(frame_, *object->Model);
+}
+
+void TObjectTreeView::ExecuteFind() {
+    const std::optional<std::string> text = frame_.Host().AskText(
+        "Search Tree (from current node)", "String to match on (note Ctrl F3 repeats search, Shift F3 is new search)",
+        lastSearch_.toStdString());
+    if (!text) return;
+    lastSearch_ = QString::fromStdString(*text);
+    FindNext(lastSearch_);
+}
+
+// --- Mouse and keys -------------------------------------------------------------
+
+void TObjectTreeView::RunDefaultCommand(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    switch (TObjectTree::KindOf(node)) {
+    case NodeKind::Object: ActnEditObject->trigger(); break;
+    case NodeKind::DataInstance:
+        // A scalar is quickest changed where it is shown.
+        if (!tree_->EditScalar(node)) ActnViewValue->trigger();
+        break;
+    case NodeKind::SavedValue: ActnViewValue->trigger(); break;
+    default: break;
+    }
+}
+
+void TObjectTreeView::RunDeleteCommand(QTreeWidgetItem* node) {
+    if (node == nullptr) return;
+    switch (TObjectTree::KindOf(node)) {
+    case NodeKind::Object: ActnDeleteObject->trigger(); break;
+    case NodeKind::SavedValue: ActnDeleteSaved->trigger(); break;
+    default: break;
+    }
+}
+
+void TObjectTreeView::OpenPopupAt(const QPoint& globalPosition) {
+    tree_->setFocus();
+    popup_->popup(globalPosition);
+}
+
+bool TObjectTreeView::HandleKey(QKeyEvent& event) {
+    if (tree_->Editing()) return false;
+    QTreeWidgetItem* node = SelectedNode();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = event.key() == Qt::Key_Menu || (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (menuKey) {
+        // Only for a node the person can see whole.
+        if (node != nullptr && tree_->viewport()->rect().contains(tree_->visualItemRect(node)))
+            OpenPopupAt(tree_->viewport()->mapToGlobal(tree_->visualItemRect(node).center()));
+        return true;
+    }
+    if (modifiers != Qt::NoModifier) return false;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: RunDefaultCommand(node); return true;
+    case Qt::Key_Delete: RunDeleteCommand(node); return true;
+    case Qt::Key_Insert: RunInsertCommand(node); return true;
+    default: return false;
+    }
+}
+
+bool TObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_ && event->type() == QEvent::KeyPress) {
+        if (HandleKey(*static_cast<QKeyEvent*>(event))) return true;
+    } else if (watched == tree_->viewport() && event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        if (menuEvent->reason() == QContextMenuEvent::Mouse) {
+            if (QTreeWidgetItem* node = tree_->itemAt(menuEvent->pos())) tree_->setCurrentItem(node);
+            OpenPopupAt(menuEvent->globalPos());
+        }
+        return true;
+    }
+    return TfrmKARUMDIChild::eventFilter(watched, event);
+}
+
+}  // namespace dorirav

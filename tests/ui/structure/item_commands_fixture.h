@@ -1,0 +1,96 @@
+#pragma once
+// A main window with a new project and the class views registered, small
+// builders of project items, and a way to act on a modal dialog that a
+// command opens.
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "model/items.h"
+#include "scripted_host.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/program_registry.h"
+#include "ui/structure/class_views.h"
+
+namespace dorirav::testing {
+
+struct StructureFrame {
+    StructureFrame() : window(host) {
+        OpenProgramKey()->clear();
+        RegisterClassViews(window);
+        window.show();
+        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
+        window.CloseAllViews();
+    }
+
+    TOMEManager& Manager() { return window.Manager(); }
+    TOMEFileAccessClass& Project() { return window.Manager().GetFileAccess(); }
+
+    TOMEClass* AddClass(const std::string& name) {
+        auto* item = new TOMEClass;
+        item->SetName(name);
+        Manager().AddClass(item);
+        return item;
+    }
+
+    TOMEDataTemp* AddTemplate(TOMEClass& owner, const std::string& name, std::uint8_t dataType) {
+        auto* item = new TOMEDataTemp;
+        item->SetClass(&owner);
+        item->SetName(name);
+        item->SetDataType(dataType);
+        Manager().AddDataTemp(item);
+        return item;
+    }
+
+    TOMEModel* AddModel(TOMEClass& owner, const std::string& name) {
+        auto* item = new TOMEModel;
+        item->SetClass(&owner);
+        item->SetName(name);
+        Manager().AddModel(item);
+        return item;
+    }
+
+    TOMEDObject* AddObject(TOMEClass& objectClass, TOMEDObject* parent, const std::string& name) {
+        auto* item = new TOMEDObject;
+        item->SetName(name);
+        item->SetClass(&objectClass);
+        Manager().AddDObject(item);
+        item->SetParent(parent);
+        return item;
+    }
+
+    // A link between the instances of the two templates; null when refused.
+    TOMEDataLink* Link(TOMEDObject& from, const TOMEDataTemp& output, TOMEDObject& to, const TOMEDataTemp& input) {
+        auto link = std::make_unique<TOMEDataLink>();
+        link->SetSource(Manager().FindDataInst(&from, &output));
+        link->SetDestination(Manager().FindDataInst(&to, &input));
+        if (Manager().AddDataLink(link.get()) != linkcheck::Valid) return nullptr;
+        return link.release();
+    }
+
+    QTemporaryDir folder;
+    ScriptedHost host;
+    TfrmKARUMDIParent window;
+};
+
+// Once the command below opens a modal `Dialog`, runs `act` on it; `act`
+// ends the dialog (accept or reject); a dialog it leaves open is cancelled.
+// When no such dialog shows up, the command's missing effect fails the test.
+template <class Dialog>
+void WhenModal(std::function<void(Dialog&)> act, int attemptsLeft = 200) {
+    QTimer::singleShot(5, [act = std::move(act), attemptsLeft] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+            return;
+        }
+        if (attemptsLeft > 0) WhenModal<Dialog>(std::move(act), attemptsLeft - 1);
+    });
+}
+
+}  // namespace dorirav::testing
