@@ -1,8 +1,9 @@
 // Compile speed: a generated 20,000-line model through the whole compile
 // driver (scanner, parser, code generation, optimiser, conversion), reported
-// as formula lines per second.
+// as formula lines per second, beside a plain read of the same text.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,38 @@ void CompileGeneratedModel(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Baseline: the least any compiler does with the same model, taking a copy of
+// its lines (as CompileFormula does) and splitting them into words, numbers
+// and other characters, with nothing looked up or generated.
+void ReadGeneratedModel(benchmark::State& state) {
+    const std::vector<std::string> model = GeneratedModel();
+    const auto isWordCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    };
+    for (auto _ : state) {
+        const std::vector<std::string> lines = model;
+        std::int64_t tokens = 0;
+        for (const std::string& line : lines) {
+            for (std::size_t at = 0; at < line.size();) {
+                if (line[at] == ' ') {
+                    ++at;
+                    continue;
+                }
+                ++tokens;
+                if (!isWordCharacter(line[at])) {
+                    ++at;
+                    continue;
+                }
+                while (at < line.size() && isWordCharacter(line[at])) ++at;
+            }
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(ReadGeneratedModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileGeneratedModel)->ArgName("optimise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

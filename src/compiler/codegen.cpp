@@ -2,6 +2,8 @@
 
 #include "compiler/codegen.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
 #include "compiler/compile_messages.h"
@@ -11,6 +13,19 @@ namespace dorirav {
 
 CodeGenerator::CodeGenerator(SymbolTable& symbols, CompileMessages& messages)
     : symbols_(symbols), messages_(messages) {}
+
+void CodeGenerator::ReserveForSource(std::size_t sourceBytes) {
+    // Dense arithmetic gives about three instructions and sixteen code bytes
+    // per four characters; sparser text leaves part of the room untouched.
+    // Room is only a hint: a huge formula, mostly comments perhaps, must not
+    // fail here.
+    constexpr std::size_t kLargestHint = std::size_t{8} << 20;
+    const std::size_t hint = std::min(sourceBytes, kLargestHint);
+    try {
+        listing_.Reserve(hint / 4 * 3, hint * 4);
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 void CodeGenerator::GenerateFunction(SymbolEntry& function, SyntaxNode* body) {
     function_ = &function;

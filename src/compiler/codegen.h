@@ -33,6 +33,10 @@ public:
     int CodeOffset() const override { return listing_.CodeOffset(); }
     void GenerateFunction(SymbolEntry& function, SyntaxNode* body) override;
 
+    // Sizes the listing for a formula of `sourceBytes` characters, so that
+    // it rarely has to grow (and copy itself) while code is generated.
+    void ReserveForSource(std::size_t sourceBytes);
+
     Listing& GetListing() { return listing_; }
     const Listing& GetListing() const { return listing_; }
     // Every label of the compile, indexed by label number.

@@ -72,13 +72,13 @@ void Convert(const SymbolTable& symbols, Listing& listing, const CompileOptions&
             slot.num = entry->constantValue;
             slot.numType = entry->constantKind;
         }
-        result.slots.push_back(std::move(slot));
+        result.imageSlots.push_back(std::move(slot));
     }
     // Every slot starts as zero; the loader fills the library slots with the
     // routines it binds by name.
     const std::span<const std::uint8_t> code = listing.Code();
-    result.image.reserve(4 * result.slots.size() + code.size());
-    result.image.assign(4 * result.slots.size(), '\0');
+    result.image.reserve(4 * result.imageSlots.size() + code.size());
+    result.image.assign(4 * result.imageSlots.size(), '\0');
     result.image.append(code.begin(), code.end());
     result.converted = true;
 }
@@ -160,6 +160,9 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
     scanner.SetLineObserver([&progress](int index) { progress.OnLine(index); });
     try {
         symbols.Initialise();
+        std::size_t sourceBytes = 0;
+        for (const std::string& line : lines) sourceBytes += line.size() + 1;
+        generator.ReserveForSource(sourceBytes);
         scanner.Reset(std::move(lines));
         ParseModel(scanner, symbols, messages, generator);
         messages.SetPositionSource(&endOfFormula);
@@ -187,7 +190,7 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
         } catch (const std::bad_alloc&) {
             result.converted = false;
             result.image.clear();
-            result.slots.clear();
+            result.imageSlots.clear();
             messages.Report("Out of Memory");
         }
     }

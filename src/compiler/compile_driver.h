@@ -63,7 +63,7 @@ struct CompileResult {
     // The image and the slot list are filled only when this is set.
     bool converted = false;
     std::string image;
-    std::vector<ImageSlot> slots;
+    std::vector<ImageSlot> imageSlots;
     std::int32_t mainEntry = -1;
     std::int32_t initialisationEntry = -1;
     std::int32_t finalisationEntry = -1;

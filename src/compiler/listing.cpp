@@ -27,6 +27,12 @@ std::string ByteGroups(std::span<const std::uint8_t> bytes) {
 
 Listing::Listing() : lines_{Line{}} {}
 
+void Listing::Reserve(std::size_t instructions, std::size_t codeBytes) {
+    code_.reserve(codeBytes);
+    pieces_.reserve(instructions);
+    lines_.reserve(instructions + 1);
+}
+
 std::int32_t Listing::AddText(std::string_view text, std::int32_t number) {
     texts_.push_back({static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint32_t>(text.size()), number});
     pool_ += text;

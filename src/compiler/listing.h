@@ -41,6 +41,9 @@ public:
     void Complete(std::string_view text, std::span<const std::uint8_t> bytes = {});
     void Complete(const Instruction& instruction);
 
+    // Makes room for about `instructions` lines holding `codeBytes` bytes.
+    void Reserve(std::size_t instructions, std::size_t codeBytes);
+
     // Bytes written so far: the offset of the next instruction.
     std::int32_t CodeOffset() const { return static_cast<std::int32_t>(code_.size()); }
     // The byte line that receives the next instruction's bytes.

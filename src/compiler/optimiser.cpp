@@ -48,11 +48,17 @@ private:
         std::uint8_t traits = Plain;
         const auto add = [&traits](bool holds, Trait trait) { traits |= holds ? trait : 0; };
         if (const auto sole = listing_.SoleInstruction(line)) {
-            if (sole->form == InstructionForm::FunctionEntry) return 0;
-            add(*sole == kAssignLoad.text, AssignLoad);
-            add(*sole == kCallEax.text, CallEax);
-            add(*sole == kLineNumberLoad.text, LineNumberLoad);
-            add(sole->form == InstructionForm::StoreLine, LineStore);
+            // The form alone rules out all but one of the texts looked for.
+            switch (sole->form) {
+                case InstructionForm::FunctionEntry: return 0;
+                case InstructionForm::LoadLibrary:
+                    add(*sole == kAssignLoad.text, AssignLoad);
+                    add(*sole == kLineNumberLoad.text, LineNumberLoad);
+                    break;
+                case InstructionForm::CallEax: add(*sole == kCallEax.text, CallEax); break;
+                case InstructionForm::StoreLine: traits |= LineStore; break;
+                default: break;
+            }
         } else {
             if (!listing_.IsPlainInstruction(line)) return 0;
             const std::string text = listing_.LineText(line);

@@ -15,8 +15,10 @@ namespace dorirav {
 
 namespace {
 
-const std::unordered_map<std::string_view, int>& Keywords() {
-    static const std::unordered_map<std::string_view, int> keywords = {
+using KeywordTable = std::unordered_map<std::string_view, int, NameHash>;
+
+const KeywordTable& Keywords() {
+    static const KeywordTable keywords = {
         {"byte", token::ByteConversion},
         {"integer", token::IntegerConversion},
         {"double", token::DoubleConversion},
@@ -155,8 +157,21 @@ int SinglePairToken(int first, int second) {
     }
 }
 
-constexpr std::string_view kSingleCharacterTokens = "!()*+,-/:;<=>[]{}";
-constexpr std::string_view kPairStarts = "><=!|&+-";
+// Which characters may start a two-character operator and which are tokens
+// on their own, looked up per character rather than searched for.
+class CharacterSet {
+public:
+    constexpr explicit CharacterSet(std::string_view members) {
+        for (const char c : members) members_[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool Contains(int c) const { return c >= 0 && c < 128 && members_[static_cast<std::size_t>(c)]; }
+
+private:
+    std::array<bool, 128> members_{};
+};
+
+constexpr CharacterSet kSingleCharacterTokens("!()*+,-/:;<=>[]{}");
+constexpr CharacterSet kPairStarts("><=!|&+-");
 
 }  // namespace
 
@@ -373,7 +388,7 @@ int Scanner::ScanNumber(TokenValue& value) {
 }
 
 int Scanner::ScanOperator(int c, TokenValue& value) {
-    if (c != 0 && kPairStarts.find(static_cast<char>(c)) != std::string_view::npos) {
+    if (kPairStarts.Contains(c)) {
         const int following = Advance();
         if (const int pair = SinglePairToken(c, following)) {
             value.number = pair;
@@ -385,7 +400,7 @@ int Scanner::ScanOperator(int c, TokenValue& value) {
         value.number = token::Ampersand;
         return token::Ampersand;
     }
-    if (c != 0 && kSingleCharacterTokens.find(static_cast<char>(c)) != std::string_view::npos) {
+    if (kSingleCharacterTokens.Contains(c)) {
         value.number = c;
         return c;
     }

@@ -29,7 +29,6 @@ void SymbolTable::Initialise() {
     byName_.clear();
     libraryEntries_ = {};
     storage_.clear();
-    removed_.clear();
     parameters_.clear();
     openFunction_ = nullptr;
     nextSlot_ = 0;
@@ -155,7 +154,6 @@ void SymbolTable::CloseFunction() {
     for (SymbolEntry* parameter : parameters_) {
         std::vector<SymbolEntry*>& sameName = byName_[parameter->name];
         sameName.erase(std::remove(sameName.begin(), sameName.end(), parameter), sameName.end());
-        removed_.insert(parameter);
     }
     parameters_.clear();
     openFunction_ = nullptr;
@@ -218,9 +216,7 @@ std::int32_t SymbolTable::LibrarySlot(LibraryEntry entry) {
 std::vector<const SymbolEntry*> SymbolTable::Entries() const {
     std::vector<const SymbolEntry*> entries;
     entries.reserve(storage_.size());
-    for (const SymbolEntry& entry : storage_) {
-        if (!removed_.contains(&entry)) entries.push_back(&entry);
-    }
+    for (const SymbolEntry& entry : storage_) entries.push_back(&entry);
     return entries;
 }
 

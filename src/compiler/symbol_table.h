@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -70,6 +69,17 @@ struct TTempVar {
     SymbolEntry* entry;
 };
 
+// Hashes names as views, so that looking one up copies nothing. Names are
+// short: a simple inline hash beats a general-purpose one.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
 // True when the name holds an upper-case letter A to Z, which makes it global.
 bool IsGlobalSpelling(std::string_view name);
 
@@ -99,7 +109,8 @@ public:
     void DeclareValueParameter(SymbolEntry& parameter);
     void DeclareReferenceParameter(SymbolEntry& parameter);
     // Removes the open function's parameters from lookup and leaves no
-    // function open. Locals and the function entry stay.
+    // function open. Locals and the function entry stay; the parameters stay
+    // listed in Entries().
     void CloseFunction();
     SymbolEntry* OpenFunctionEntry() const { return openFunction_; }
 
@@ -124,7 +135,8 @@ public:
     // The next free data-slot address.
     std::int32_t NextSlotAddress() const { return nextSlot_; }
 
-    // Every entry still in the table, in creation order.
+    // Every entry of this compile in creation order, including the
+    // parameters of closed functions.
     std::vector<const SymbolEntry*> Entries() const;
     // The symbol of each data slot in address order (slot k is element k),
     // ending before the first address no symbol occupies.
@@ -137,19 +149,12 @@ private:
     void DeclareParameter(SymbolEntry& parameter, std::uint16_t kind);
     [[noreturn]] void Abandon(const char* message);
 
-    // Hashes names as views, so that looking one up copies nothing.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-
     CompileMessages& messages_;
     std::deque<SymbolEntry> storage_;  // stable addresses; freed by Initialise
     // Live entries by name, newest last.
     std::unordered_map<std::string, std::vector<SymbolEntry*>, NameHash, std::equal_to<>> byName_;
     // The "##fn" entries by slot; nothing can hide or replace them.
     std::array<const SymbolEntry*, kLibraryEntryCount> libraryEntries_{};
-    std::unordered_set<const SymbolEntry*> removed_;  // closed-out parameters, kept until Initialise
     std::vector<SymbolEntry*> parameters_;             // parameters not yet closed out
     SymbolEntry* lastInserted_ = nullptr;
     SymbolEntry* openFunction_ = nullptr;

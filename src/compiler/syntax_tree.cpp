@@ -25,11 +25,10 @@ std::vector<Node*> ChainItemsOf(Node* chain, int chainKind) {
 
 SyntaxNode* SyntaxTree::Make(int kind, int line, SymbolEntry* symbol, SyntaxNode* a, SyntaxNode* b,
                              SyntaxNode* c, SyntaxNode* d, SyntaxNode* e) {
-    SyntaxNode& node = nodes_.emplace_back();
-    node.kind = kind;
-    node.line = line;
-    node.symbol = symbol;
-    node.operands = {a, b, c, d, e};
+    if (used_ == blocks_.size() * kBlockNodes) blocks_.push_back(std::make_unique<SyntaxNode[]>(kBlockNodes));
+    SyntaxNode& node = blocks_[used_ / kBlockNodes][used_ % kBlockNodes];
+    ++used_;
+    node = SyntaxNode{kind, line, symbol, {a, b, c, d, e}};
     // Chain links add no depth: chains are walked by ChainItems, not recursion.
     if (IsChainKind(kind)) {
         node.depth = std::max(DepthOf(a), DepthOf(b) + 1);
@@ -38,8 +37,6 @@ SyntaxNode* SyntaxTree::Make(int kind, int line, SymbolEntry* symbol, SyntaxNode
     }
     return &node;
 }
-
-void SyntaxTree::Clear() { nodes_.clear(); }
 
 std::vector<SyntaxNode*> ChainItems(SyntaxNode* chain, int chainKind) { return ChainItemsOf(chain, chainKind); }
 

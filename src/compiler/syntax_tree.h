@@ -4,7 +4,8 @@
 // reach code generation.
 
 #include <array>
-#include <deque>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace dorirav {
@@ -166,17 +167,21 @@ std::vector<SyntaxNode*> ChainItems(SyntaxNode* chain, int chainKind);
 std::vector<const SyntaxNode*> ChainItems(const SyntaxNode* chain, int chainKind);
 
 // Owns the nodes of the function being parsed; cleared once the function's
-// code has been generated.
+// code has been generated. The nodes live in blocks that are kept and reused
+// by the next function, so a compile allocates only for its largest body.
 class SyntaxTree {
 public:
     // Throws std::bad_alloc when memory runs out; the parser reports that.
     SyntaxNode* Make(int kind, int line, SymbolEntry* symbol = nullptr,
                      SyntaxNode* a = nullptr, SyntaxNode* b = nullptr,
                      SyntaxNode* c = nullptr, SyntaxNode* d = nullptr, SyntaxNode* e = nullptr);
-    void Clear();
+    void Clear() { used_ = 0; }
 
 private:
-    std::deque<SyntaxNode> nodes_;
+    static constexpr std::size_t kBlockNodes = 1024;
+
+    std::vector<std::unique_ptr<SyntaxNode[]>> blocks_;
+    std::size_t used_ = 0;  // nodes handed out since the last Clear
 };
 
 // Receives each function as soon as its closing brace has been read.

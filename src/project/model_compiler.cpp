@@ -90,7 +90,7 @@ void StoreImage(TOMEManager& manager, TOMEModel& model, const CompileResult& res
     model.SetInitialisationEntry(result.initialisationEntry);
     model.SetFinalisationEntry(result.finalisationEntry);
     model.ParseSymbols.Clear();
-    for (const ImageSlot& slot : result.slots) {
+    for (const ImageSlot& slot : result.imageSlots) {
         auto record = std::make_unique<TOMEParseSymbol>();
         record->Name = slot.name;
         record->Flags = slot.flags;
@@ -102,7 +102,7 @@ void StoreImage(TOMEManager& manager, TOMEModel& model, const CompileResult& res
 
     const std::map<std::string, Binding> bindings = BindingsOf(model);
     manager.DeleteModelSymbols(&model);
-    for (const ImageSlot& slot : result.slots) {
+    for (const ImageSlot& slot : result.imageSlots) {
         if ((slot.flags & symbol_flag::Function) != 0 || HasCompilerMarker(slot.name)) continue;
         auto* symbol = new TOMESymbol();
         symbol->SetModel(&model);

@@ -38,7 +38,7 @@ const CompiledSymbol& Symbol(const CompileResult& result, const std::string& nam
 }
 
 std::uint8_t CodeByte(const CompileResult& result, std::int32_t offset) {
-    return static_cast<std::uint8_t>(result.image.at(4 * result.slots.size() + static_cast<std::size_t>(offset)));
+    return static_cast<std::uint8_t>(result.image.at(4 * result.imageSlots.size() + static_cast<std::size_t>(offset)));
 }
 
 // Three user variables, two constants and one temporary.
@@ -50,11 +50,11 @@ TEST(CompileDriverImage, SlotsThenCodeEndingWithTheBanner) {
         const CompileResult result = Compile(kSmallModel, optimise);
         ASSERT_TRUE(result.converted) << (result.messages.empty() ? "" : result.messages[0].text);
         EXPECT_TRUE(result.messages.empty());
-        ASSERT_EQ(result.slots.size(), 86u);
+        ASSERT_EQ(result.imageSlots.size(), 86u);
 
         for (int k = 0; k < kLibraryEntryCount; ++k) {
-            EXPECT_EQ(result.slots[k].name, LibrarySymbolName(static_cast<LibraryEntry>(k)));
-            EXPECT_EQ(result.slots[k].flags, symbol_flag::Function);
+            EXPECT_EQ(result.imageSlots[k].name, LibrarySymbolName(static_cast<LibraryEntry>(k)));
+            EXPECT_EQ(result.imageSlots[k].flags, symbol_flag::Function);
         }
         EXPECT_EQ(result.image.substr(0, 344), std::string(344, '\0'));
 
@@ -76,7 +76,7 @@ TEST(CompileDriverImage, ConstantsCarryTheirValueAndLiteralKind) {
     const CompileResult result = Compile("function Main() {\nx = 7 + 2.5;\nreturn x;\n}");
     ASSERT_TRUE(result.converted);
     std::vector<const ImageSlot*> constants;
-    for (const ImageSlot& slot : result.slots) {
+    for (const ImageSlot& slot : result.imageSlots) {
         if (slot.name.starts_with("##CONST")) {
             constants.push_back(&slot);
         } else {
@@ -97,7 +97,7 @@ TEST(CompileDriverImage, LocalVariablesAreMarkedWithinThirtyTwoCharacters) {
                                          ";\n}\nfunction Main() {\nX = f(1);\nreturn X;\n}");
     ASSERT_TRUE(result.converted);
     Lines names;
-    for (const ImageSlot& slot : result.slots) names.push_back(slot.name);
+    for (const ImageSlot& slot : result.imageSlots) names.push_back(slot.name);
     EXPECT_NE(std::find(names.begin(), names.end(), "v - ##LOCAL"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), std::string(22, 'v') + " - ##LOCAL"), names.end());
     // A global is not renamed; a parameter has no slot.
@@ -146,7 +146,7 @@ TEST(CompileDriverChecks, EntryFunctionProblemsFailTheCompile) {
         EXPECT_EQ(Texts(result), row.messages) << row.formula;
         EXPECT_FALSE(result.converted) << row.formula;
         EXPECT_TRUE(result.image.empty());
-        EXPECT_TRUE(result.slots.empty());
+        EXPECT_TRUE(result.imageSlots.empty());
         EXPECT_EQ(result.mainEntry, -1);
         EXPECT_EQ(result.initialisationEntry, -1);
     }
@@ -194,6 +194,8 @@ TEST(CompileDriverChecks, MessagesPointWhereReadingStood) {
         {"function Main() {\ta\t=\tb;\treturn\ta\t}\t$\n\t#",
          {"1:35 Syntax error", "1:37 Unknown character ($)", "2:2 Unknown character (#)"}},
         {"function Main() { x = " + std::string(101, 'a') + "; return 0; }", {"1:123 Token buffer overflow"}},
+        // The line end after the last line is read as the start of the next.
+        {"function Main() { return 0; }\n/* never closed", {"3:1 end of file in comment"}},
     };
     for (const Row& row : rows) {
         const CompileResult result = Compile(row.formula);
@@ -254,6 +256,7 @@ TEST(CompileDriverSymbols, RowsShowValuesFlagsOwnersAndAddresses) {
         return found == rows.end() ? SymbolRow{} : *found;
     };
     EXPECT_EQ(row("##fnAssign"), (SymbolRow{"##fnAssign", "", "Function", "[global]", "0000"}));
+    EXPECT_EQ(row("p"), (SymbolRow{"p", "", "Parameter", "f", "[ebp+8]"}));
     EXPECT_EQ(row("v"), (SymbolRow{"v", "", "Local", "f", "[edi+" + std::to_string(Symbol(result, "v").address) + "]"}));
     EXPECT_EQ(row("Rain")[2], "Global");
     EXPECT_EQ(row("Rain")[3], "[global]");

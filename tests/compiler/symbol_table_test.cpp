@@ -130,7 +130,12 @@ TEST_F(SymbolTableTest, ParametersLiveInTheFrameUntilTheFunctionCloses) {
     for (const char* name : {"a", "b", "c"}) {
         EXPECT_EQ(symbols.Find(name), nullptr) << name;
     }
-    for (const SymbolEntry* entry : symbols.Entries()) EXPECT_FALSE(entry->Is(symbol_flag::Parameter));
+    // Out of lookup, yet still listed with their frame offsets.
+    std::vector<std::pair<std::string, std::int32_t>> listed;
+    for (const SymbolEntry* entry : symbols.Entries()) {
+        if (entry->Is(symbol_flag::Parameter)) listed.emplace_back(entry->name, entry->address);
+    }
+    EXPECT_EQ(listed, offsets);
     // The function and its locals stay.
     EXPECT_EQ(symbols.Find("f"), &function);
     Open("f");

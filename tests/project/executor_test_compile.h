@@ -18,7 +18,7 @@ inline TestImage CompileImage(const std::string& source, bool optimise) {
                                  (result.messages.empty() ? std::string("no image") : result.messages.front().text));
     }
     TestImage image;
-    image.slotCount = result.slots.size();
+    image.slotCount = result.imageSlots.size();
     image.bytes.assign(result.image.begin(), result.image.end());
     image.entry = result.mainEntry;
     return image;

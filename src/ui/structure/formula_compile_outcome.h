@@ -4,14 +4,9 @@
 // show. Like the compiler's own state it belongs to the model compiled last
 // until the next compile.
 
-// Qt's "slots" keyword macro would swallow the compile result's member of
-// that name, so the compiler's header is read with the macro set aside.
-#pragma push_macro("slots")
-#undef slots
-#include "compiler/compile_driver.h"
-#pragma pop_macro("slots")
-
 #include <QObject>
+
+#include "compiler/compile_driver.h"
 
 namespace dorirav {
 
