@@ -33,15 +33,30 @@ void ReportRun(int category, const std::string& text) {
     if (ProjectContext* context = CurrentContext()) context->ReportRunMessage(category, text);
 }
 
+// Every block holds at least one element of any precision, so that a single
+// element changes precision in place. A block of dataSize_ bytes is therefore
+// at least BlockCapacity(dataSize_) bytes long.
+constexpr std::int64_t kMinimumBlockBytes = sizeof(double);
+
+constexpr std::int64_t BlockCapacity(std::int64_t size) { return std::max(size, kMinimumBlockBytes); }
+
+// Bytes of storage for width x height elements; none when the size exceeds
+// the 32-bit storage size.
+std::optional<std::int64_t> BlockBytes(int width, int height, ValuePrecType precision) {
+    const std::int64_t count = std::int64_t{width} * height;  // cannot overflow from two ints
+    if (count <= 0 || count > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    const std::int64_t size = count * ElementWidth(precision);
+    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return size;
+}
+
 // Zeroed storage for width x height elements; null when the size exceeds the
 // 32-bit storage size or memory runs out.
 std::unique_ptr<std::uint8_t[]> AllocateBlock(int width, int height, ValuePrecType precision) {
-    const std::int64_t count = std::int64_t{width} * height;  // cannot overflow from two ints
-    if (count <= 0 || count > std::numeric_limits<std::int32_t>::max()) return nullptr;
-    const std::int64_t size = count * ElementWidth(precision);
-    if (size <= 0 || size > std::numeric_limits<std::int32_t>::max()) return nullptr;
+    const auto size = BlockBytes(width, height, precision);
+    if (!size) return nullptr;
     try {
-        return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(size)]());
+        return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(BlockCapacity(*size))]());
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -330,14 +345,21 @@ bool TOMEValue::Resize(int width, int height) {
 bool TOMEValue::SetPrecision(ValuePrecType precision, bool discard) {
     if (!IsValidPrecision(precision)) return false;
     if (width_ == 0 || height_ == 0 || !data_ || precision == precision_) return true;
-    auto block = AllocateBlock(width_, height_, precision);
-    if (!block) return false;
-    if (!discard) {
-        const auto count = static_cast<std::size_t>(ElementCount());
-        for (std::size_t i = 0; i < count; ++i)
-            if (!StoreElement(block.get(), precision, i, ElementAt(i))) return false;
+    if (ElementCount() == 1) {
+        // Scalars change precision often in arithmetic: no fresh block for them.
+        std::uint8_t converted[kMinimumBlockBytes] = {};
+        if (!discard && !StoreElement(converted, precision, 0, ElementAt(0))) return false;
+        std::memcpy(data_.get(), converted, sizeof converted);
+    } else {
+        auto block = AllocateBlock(width_, height_, precision);
+        if (!block) return false;
+        if (!discard) {
+            const auto count = static_cast<std::size_t>(ElementCount());
+            for (std::size_t i = 0; i < count; ++i)
+                if (!StoreElement(block.get(), precision, i, ElementAt(i))) return false;
+        }
+        data_ = std::move(block);
     }
-    data_ = std::move(block);
     precision_ = precision;
     dataSize_ = width_ * height_ * ElementWidth(precision_);
     NotifyChange(change::Changed);
@@ -389,12 +411,20 @@ bool TOMEValue::Assign(const TOMEValue& source) {
     if (&source == this) return true;
     const int width = std::max(source.width_, 1);
     const int height = std::max(source.height_, 1);
-    auto block = AllocateBlock(width, height, source.precision_);
-    if (!block) return false;
-    if (source.data_) std::memcpy(block.get(), source.data_.get(), static_cast<std::size_t>(source.dataSize_));
+    const auto size = BlockBytes(width, height, source.precision_);
+    if (!size) return false;
+    // Storage of the same capacity is reused: assignments between scalars are common.
+    if (!data_ || BlockCapacity(*size) != BlockCapacity(dataSize_)) {
+        auto block = AllocateBlock(width, height, source.precision_);
+        if (!block) return false;
+        data_ = std::move(block);
+    }
+    if (source.data_)
+        std::memcpy(data_.get(), source.data_.get(), static_cast<std::size_t>(source.dataSize_));
+    else
+        std::memset(data_.get(), 0, static_cast<std::size_t>(*size));
     // A definition the source lacks would outlive the kind it belonged to.
     if (!source.temporal_) delete std::exchange(temporal_, nullptr);
-    data_ = std::move(block);
     width_ = width;
     height_ = height;
     precision_ = source.precision_;

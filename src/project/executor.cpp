@@ -39,13 +39,24 @@ bool HoldsWord(std::uint32_t address, std::uint32_t base, std::size_t size) {
 }
 
 // Writes the words of the `count` slots `run` names below `base`, as pushes
-// would. Out of line: the registers it needs would otherwise be taken from
-// the executor's loop.
-[[gnu::noinline]] void PushWords(std::uint8_t* base, const std::uint32_t* slots, const std::int32_t* run,
-                                 std::uint32_t count) {
-    for (std::uint32_t index = 0; index < count; ++index) {
-        base -= 4;
-        std::memcpy(base, &slots[run[index]], 4);
+// would; count is at most kMaxLibraryArguments. Unrolled, as argument runs
+// are short.
+[[gnu::always_inline]] inline void PushWords(std::uint8_t* base, const std::uint32_t* slots, const std::int32_t* run,
+                                             std::uint32_t count) {
+    const auto pushed = [&](std::uint32_t index) __attribute__((always_inline)) {
+        std::memcpy(base - 4 * (index + 1), &slots[run[index]], 4);
+    };
+    static_assert(kMaxLibraryArguments == 8);
+    switch (count) {
+        case 8: pushed(7); [[fallthrough]];
+        case 7: pushed(6); [[fallthrough]];
+        case 6: pushed(5); [[fallthrough]];
+        case 5: pushed(4); [[fallthrough]];
+        case 4: pushed(3); [[fallthrough]];
+        case 3: pushed(2); [[fallthrough]];
+        case 2: pushed(1); [[fallthrough]];
+        case 1: pushed(0); break;
+        default: break;
     }
 }
 
@@ -148,9 +159,12 @@ public:
             const std::uint32_t depth = esp - stackLow;
             if (entry < kLibraryEntryCount && argumentCounts[entry] == static_cast<int>(count) &&
                 depth <= stackBytes && depth >= 4 * count) [[likely]] {
-                std::uint8_t* const top = stack + depth - 4 * count;
                 PushWords(stack + depth, slots, run, count);
-                eax = Dispatch(entry, StackArguments(top, count), directEntries);
+                if (directEntries != nullptr) {
+                    eax = directEntries->fromSlots[entry](dispatch_, slots, run);
+                } else {
+                    eax = Dispatch(entry, StackArguments(stack + depth - 4 * count, count), nullptr);
+                }
                 return dispatch_.StopRequested();
             }
             pushSlots(fused.offset, run, count);
@@ -268,7 +282,7 @@ public:
 private:
     std::uint32_t Dispatch(std::uint32_t entry, StackArguments arguments, const DirectEntryTable* directEntries)
         __attribute__((always_inline)) {
-        if (directEntries != nullptr) return (*directEntries)[entry](dispatch_, arguments.Top());
+        if (directEntries != nullptr) return directEntries->fromStack[entry](dispatch_, arguments.Top());
         std::array<std::uint32_t, kMaxLibraryArguments> words;
         for (std::uint32_t index = 0; index < arguments.Count(); ++index) words[index] = arguments[index];
         return dispatch_.Call(static_cast<LibraryEntry>(entry), std::span(words.data(), arguments.Count()));

@@ -73,11 +73,17 @@ private:
 
 class LibraryDispatch;
 
-// A library entry the executor calls without going through Call. Its
-// arguments lie on the stack from `stackTop` up, as many as the library
-// table gives the entry.
+// A library entry the executor calls without going through Call, with as
+// many argument words as the library table gives the entry. A stack entry
+// finds them on the stack from `stackTop` up; a slot entry, used when the
+// words were just pushed from slots, reads the words of the slots `run`
+// names (in pushed order) and so need not wait for the pushes to land.
 using DirectEntry = std::uint32_t (*)(LibraryDispatch& dispatch, const std::uint8_t* stackTop);
-using DirectEntryTable = std::array<DirectEntry, kLibraryEntryCount>;
+using SlotEntry = std::uint32_t (*)(LibraryDispatch& dispatch, const std::uint32_t* slots, const std::int32_t* run);
+struct DirectEntryTable {
+    std::array<DirectEntry, kLibraryEntryCount> fromStack{};
+    std::array<SlotEntry, kLibraryEntryCount> fromSlots{};
+};
 
 // The library as the executor sees it. The arguments of a call arrive in the
 // order the code pushed them; the executor removes them from the stack (the

@@ -1,6 +1,7 @@
 // The library entries as compiled code calls them: arguments arrive in the
 // order the code pushed them, which is the order of each entry's parameters.
-// Each entry has a thunk of its own that the executor calls directly.
+// Each entry has thunks of its own that the executor calls directly: one
+// reads the words from the stack, the other from the slots a fused call pushed.
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -26,14 +27,25 @@ template <class Result, class... Parameters, Result (*Function)(Parameters...)>
 struct EntryThunk<Function> {
     static constexpr std::size_t kArity = sizeof...(Parameters);
 
-    static std::uint32_t Call(LibraryDispatch& dispatch, const std::uint8_t* stackTop) {
-        auto& self = static_cast<ValueTableDispatch&>(dispatch);
+    static std::uint32_t FromStack(LibraryDispatch& dispatch, const std::uint8_t* stackTop) {
         const StackArguments arguments(stackTop, kArity);
+        return Invoke(dispatch, [&](std::uint32_t index) { return arguments[index]; });
+    }
+
+    static std::uint32_t FromSlots(LibraryDispatch& dispatch, const std::uint32_t* slots, const std::int32_t* run) {
+        return Invoke(dispatch, [&](std::uint32_t index) { return slots[run[index]]; });
+    }
+
+private:
+    // Calls Function with the argument words word(0), word(1), ... converted.
+    template <class Word>
+    static std::uint32_t Invoke(LibraryDispatch& dispatch, const Word& word) {
+        auto& self = static_cast<ValueTableDispatch&>(dispatch);
         return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
             if constexpr (std::is_same_v<Result, bool>) {
-                return Function(self.Argument<Parameters>(arguments[Index])...) ? 1u : 0u;
+                return Function(self.Argument<Parameters>(word(Index))...) ? 1u : 0u;
             } else {
-                Function(self.Argument<Parameters>(arguments[Index])...);
+                Function(self.Argument<Parameters>(word(Index))...);
                 return 0;
             }
         }(std::index_sequence_for<Parameters...>{});
@@ -49,18 +61,20 @@ constexpr std::size_t kMaxArguments = 8;
 
 struct BoundEntry {
     LibraryEntry entry;
-    DirectEntry function;
+    DirectEntry fromStack;
+    SlotEntry fromSlots;
     std::size_t arity;
 };
 
 template <auto Function>
 constexpr BoundEntry ThunkFor(LibraryEntry entry) {
-    return {entry, &EntryThunk<Function>::Call, EntryThunk<Function>::kArity};
+    using Thunk = EntryThunk<Function>;
+    return {entry, &Thunk::FromStack, &Thunk::FromSlots, Thunk::kArity};
 }
 
-std::uint32_t LineNumberCell(LibraryDispatch&, const std::uint8_t*) {
-    throw EModelRunError("The line number cell is not a routine");
-}
+[[noreturn]] void NotARoutine() { throw EModelRunError("The line number cell is not a routine"); }
+std::uint32_t LineNumberCell(LibraryDispatch&, const std::uint8_t*) { NotARoutine(); }
+std::uint32_t LineNumberCellFromSlots(LibraryDispatch&, const std::uint32_t*, const std::int32_t*) { NotARoutine(); }
 
 // Every entry's thunk, checked once against the library table, which tells
 // the executor how many words each entry takes from the stack.
@@ -147,17 +161,20 @@ const DirectEntryTable& Thunks() {
             ThunkFor<&lib::ZeroMean>(E::ZeroMean),
             ThunkFor<&lib::ZeroValues>(E::ZeroValues),
         };
-        DirectEntryTable thunks{};
-        thunks[static_cast<std::size_t>(E::LineNumber)] = &LineNumberCell;
+        DirectEntryTable thunks;
+        thunks.fromStack[static_cast<std::size_t>(E::LineNumber)] = &LineNumberCell;
+        thunks.fromSlots[static_cast<std::size_t>(E::LineNumber)] = &LineNumberCellFromSlots;
         for (const BoundEntry& entry : bound) {
             if (LibraryInfo(entry.entry).arguments.size() != entry.arity || entry.arity > kMaxArguments) {
                 throw std::logic_error("Library entry " + std::string(LibraryInfo(entry.entry).name) +
                                        " does not take the arguments the library table lists");
             }
-            thunks[static_cast<std::size_t>(entry.entry)] = entry.function;
+            thunks.fromStack[static_cast<std::size_t>(entry.entry)] = entry.fromStack;
+            thunks.fromSlots[static_cast<std::size_t>(entry.entry)] = entry.fromSlots;
         }
-        for (const DirectEntry thunk : thunks)
-            if (thunk == nullptr) throw std::logic_error("Library entry without a thunk");
+        for (std::size_t entry = 0; entry < kLibraryEntryCount; ++entry)
+            if (thunks.fromStack[entry] == nullptr || thunks.fromSlots[entry] == nullptr)
+                throw std::logic_error("Library entry without a thunk");
         return thunks;
     }();
     return table;
@@ -176,7 +193,7 @@ std::uint32_t ValueTableDispatch::Call(LibraryEntry entry, std::span<const std::
     std::array<std::uint8_t, 4 * kMaxArguments> stack;
     for (std::uint32_t index = 0; index < count; ++index)
         std::memcpy(stack.data() + 4 * (count - 1 - index), &arguments[index], 4);
-    return (*DirectEntries())[static_cast<std::size_t>(entry)](*this, stack.data());
+    return DirectEntries()->fromStack[static_cast<std::size_t>(entry)](*this, stack.data());
 }
 
 }  // namespace dorirav

@@ -298,6 +298,67 @@ TEST(ValueShape, SetPrecisionDiscardsOrFailsWhole) {
     EXPECT_FALSE(unconvertible.SetPrecision(static_cast<ValuePrecType>(9), false));
 }
 
+// A single element changes precision, and scalars are assigned to one
+// another, over and over in arithmetic: each step must convert exactly as a
+// fresh value would, and a failed step must leave the value as it was.
+TEST(ValueShape, ScalarPrecisionChainsConvertLikeFreshValues) {
+    struct Step {
+        ValuePrecType to;
+        bool discard;
+        double after;
+    };
+    const Step steps[] = {
+        {VP_BYTE, false, 44},  // 300.7 wraps
+        {VP_DOUBLE, false, 44}, {VP_SINGLE, false, 44}, {VP_INTEGER, true, 0}, {VP_DOUBLE, false, 0},
+    };
+    TOMEValue value(1, VP_DOUBLE, VF_SCALAR, 1);
+    value.StoreElementAt(0, 300.7);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "to " << int(step.to));
+        ASSERT_TRUE(value.SetPrecision(step.to, step.discard));
+        EXPECT_EQ(value.Precision(), step.to);
+        EXPECT_EQ(value.DataSize(), ElementWidth(step.to));
+        EXPECT_EQ(value.GetScalar(), step.after);
+    }
+    value.StoreElementAt(0, kNaN);
+    EXPECT_FALSE(value.SetPrecision(VP_INTEGER, false));
+    EXPECT_EQ(value.Precision(), VP_DOUBLE);
+    EXPECT_TRUE(std::isnan(value.GetScalar()));
+}
+
+TEST(ValueWhole, AssignBetweenSizesAndPrecisionsCopiesExactly) {
+    const auto matrixOwner = Numbered(3, 2, VP_INTEGER);
+    TOMEValue byteScalar(1, VP_BYTE, VF_SCALAR, 1);
+    byteScalar.StoreElementAt(0, 7);
+    TOMEValue doubleScalar(1, VP_DOUBLE, VF_SCALAR, 1);
+    doubleScalar.StoreElementAt(0, -2.5);
+    const TOMEValue withoutStorage;
+    struct Case {
+        const TOMEValue* source;
+        int width;
+        ValuePrecType precision;
+        double first;
+    };
+    const Case cases[] = {
+        {&doubleScalar, 1, VP_DOUBLE, -2.5}, {&byteScalar, 1, VP_BYTE, 7},
+        {&doubleScalar, 1, VP_DOUBLE, -2.5}, {matrixOwner.get(), 3, VP_INTEGER, 11},
+        {&byteScalar, 1, VP_BYTE, 7},        {&withoutStorage, 1, VP_DOUBLE, 0},
+    };
+    TOMEValue target(1, VP_SINGLE, VF_SCALAR, 1);
+    target.StoreElementAt(0, 99);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "width " << c.width << " precision " << int(c.precision));
+        ASSERT_TRUE(target.Assign(*c.source));
+        EXPECT_EQ(target.Width(), c.width);
+        EXPECT_EQ(target.Precision(), c.precision);
+        EXPECT_EQ(target.DataSize(), c.width * target.Height() * ElementWidth(c.precision));
+        EXPECT_EQ(target.GetScalar(), c.first);
+        if (c.source->HasData()) {
+            EXPECT_EQ(std::memcmp(target.Data(), c.source->Data(), static_cast<std::size_t>(c.source->DataSize())), 0);
+        }
+    }
+}
+
 TEST(ValueKinds, MakeScalarKeepsTheFirstElement) {
     const auto valueOwner = Numbered(3, 1);
     TOMEValue& value = *valueOwner;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "executor_test_images.h"
 
@@ -178,6 +179,81 @@ TEST(ExecutorTest, ALibraryCallTakesWhatTheStackAndTheRoutineSlotHoldWhenItIsMad
     code.Emit(x86::PopEax());
     code.Leave();
     EXPECT_EQ(RunImage(code.Finish(0)).outcome.eax, h80);
+}
+
+// Answers as ScriptedDispatch does, but is reached through direct entries:
+// stack entries read the words from the stack, slot entries from the slots a
+// fused call pushed. Runs with it must see exactly what runs through Call see.
+class DirectEntryDispatch : public LibraryDispatch {
+public:
+    DirectEntryDispatch(std::vector<std::uint32_t> testAnswers, const std::int32_t& line)
+        : LibraryDispatch(Entries()), scripted_(std::move(testAnswers)), tracing_(scripted_, line) {}
+
+    std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) override {
+        return tracing_.Call(entry, arguments);
+    }
+    const std::vector<LibraryCallRecord>& Calls() const { return tracing_.Calls(); }
+    int slotEntryCalls = 0;
+
+private:
+    static std::uint32_t Arity(std::size_t entry) {
+        return static_cast<std::uint32_t>(LibraryInfo(static_cast<LibraryEntry>(entry)).arguments.size());
+    }
+    template <std::size_t Entry>
+    static std::uint32_t FromStack(LibraryDispatch& dispatch, const std::uint8_t* stackTop) {
+        const StackArguments arguments(stackTop, Arity(Entry));
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t index = 0; index < arguments.Count(); ++index) words.push_back(arguments[index]);
+        return dispatch.Call(static_cast<LibraryEntry>(Entry), words);
+    }
+    template <std::size_t Entry>
+    static std::uint32_t FromSlots(LibraryDispatch& dispatch, const std::uint32_t* slots, const std::int32_t* run) {
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t index = 0; index < Arity(Entry); ++index) words.push_back(slots[run[index]]);
+        ++static_cast<DirectEntryDispatch&>(dispatch).slotEntryCalls;
+        return dispatch.Call(static_cast<LibraryEntry>(Entry), words);
+    }
+    static const DirectEntryTable& Entries() {
+        static const DirectEntryTable table = []<std::size_t... Entry>(std::index_sequence<Entry...>) {
+            DirectEntryTable entries;
+            ((entries.fromStack[Entry] = &FromStack<Entry>, entries.fromSlots[Entry] = &FromSlots<Entry>), ...);
+            return entries;
+        }(std::make_index_sequence<kLibraryEntryCount>{});
+        return table;
+    }
+
+    ScriptedDispatch scripted_;
+    TracingDispatch tracing_;
+};
+
+TEST(ExecutorTest, DirectEntriesSeeWhatCallSees) {
+    std::vector<testing::ImageCase> images = AssembledImages();
+    // A fused call's arguments stay on the stack below the stack pointer,
+    // where a frame read finds them.
+    ImageAssembler belowStack(testing::kTestSlotCount);
+    belowStack.Place(0);
+    belowStack.Enter();
+    belowStack.Library(E::Assign, {Slot(80), Slot(81)});
+    belowStack.Emit(x86::LoadEax({OperandBase::Ebp, -4}));
+    belowStack.Leave();
+    images.push_back({"ArgumentsBelowTheStackPointer", belowStack.Finish(0), {}});
+
+    int slotEntryCalls = 0;
+    for (const testing::ImageCase& image : images) {
+        SCOPED_TRACE(image.name);
+        const TracedRun expected = RunImage(image.image, image.testAnswers);
+        std::int32_t line = 0;
+        Executor executor(line);
+        std::vector<std::uint32_t> slots = testing::SlotWords(image.image.slotCount);
+        DirectEntryDispatch direct(image.testAnswers, line);
+        const RunOutcome outcome = executor.Run(DecodeImage(image.image), image.image.entry, slots, direct);
+        EXPECT_EQ(direct.Calls(), expected.calls);
+        EXPECT_EQ(outcome.eax, expected.outcome.eax);
+        EXPECT_EQ(line, expected.line);
+        slotEntryCalls += direct.slotEntryCalls;
+    }
+    EXPECT_EQ(RunImage(images.back().image).outcome.eax, ValueHandle(80));
+    EXPECT_GT(slotEntryCalls, 0) << "fused calls go through the slot entries";
 }
 
 // A dispatch that answers Test with 1 and asks to stop at a given call.
