@@ -1,6 +1,7 @@
 // DORIRavevid: the modelling environment's window.
 //
 // Usage: DORIRavevid [PROJECT.zud]
+//        DORIRavevid --screenshots FOLDER [PROJECT.zud]   (pictures of every view)
 #include <QApplication>
 #include <QStandardPaths>
 #include <clocale>
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
     dorirav::RegisterClassViews(window);
     dorirav::RegisterObjectViews(window);
     window.show();
-    if (!screenshotFolder.isEmpty()) return dorirav::TakeScreenshots(window, screenshotFolder);
+    if (!screenshotFolder.isEmpty())
+        return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));
     window.StartUp(arguments);
     return application.exec();
 }

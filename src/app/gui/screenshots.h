@@ -6,8 +6,9 @@ namespace dorirav {
 
 class TfrmKARUMDIParent;
 
-// Opens a new project in a temporary folder, shows each view and dialog in
-// turn and saves a picture of each into `folder`. Returns the exit status.
-int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder);
+// Opens `project` (a new project in a temporary folder when empty), shows
+// each view and dialog in turn and saves a numbered picture of each into
+// `folder`, then closes the project without saving. Returns the exit status.
+int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QString& project);
 
 }  // namespace dorirav
