@@ -26,7 +26,7 @@ void CheckImage(const CompileResult& result) {
     std::size_t codeBytes = 0;
     for (const std::string& line : result.listing.ByteLines())
         for (const char c : line) codeBytes += c == '$';
-    const std::size_t slotBytes = 4 * result.slots.size();
+    const std::size_t slotBytes = 4 * result.imageSlots.size();
     Require(result.image.size() == slotBytes + codeBytes);
     Require(result.image.find_first_not_of('\0') >= slotBytes);
     Require(result.image.ends_with("\x01\x05"));
