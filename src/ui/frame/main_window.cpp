@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -401,7 +402,10 @@ void TfrmKARUMDIParent::OpenProjectFile(const QString& fileName) {
     const int code = manager_->OpenProject(fileName.toStdString());
     if (code == 0 && manager_->IsProjectOpen()) {
         loading_ = true;
+        // A project never opened here before shows its classes, as a new one does.
+        const bool hasDesktop = QFileInfo::exists(QString::fromStdString(manager_->GetDesktopFileName()));
         LoadDesktop();
+        if (!hasDesktop) OpenView(view_kind::ClassInformation);
         SetProjectOpenState(true);
         host_.ProcessEvents();
         BroadcastChange(kind::Refresh, nullptr);

@@ -221,6 +221,20 @@ private slots:
         frame.window.LoadDesktop();
         QVERIFY(frame.window.Views().empty());
         QVERIFY(frame.host.messages.empty());
+
+        // A project opened without a desktop of its own shows its classes;
+        // one whose saved desktop is empty stays empty.
+        frame.window.SaveProjectFile();
+        const QString project = QString::fromStdString(frame.window.Manager().GetProjectFileName());
+        QFile::remove(frame.DesktopPath());
+        frame.window.Manager().CloseProject();
+        frame.window.OpenProjectFile(project);
+        QVERIFY(frame.window.FindViewByKind(view_kind::ClassInformation) != nullptr);
+        frame.window.CloseAllViews();
+        frame.window.SaveDesktop();
+        frame.window.Manager().CloseProject();
+        frame.window.OpenProjectFile(project);
+        QVERIFY(frame.window.Views().empty());
     }
 
     void changesReachEveryReadyViewDespiteFailures() {
