@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <algorithm>
 #include <utility>
 
 #include "ui/frame/desktop_stream.h"
@@ -87,7 +88,13 @@ TfrmKARUMDIChild* TfrmKARUMDIParent::OpenView(std::int32_t kind, TOMEAbstractObj
     view->Ready = true;
     view->SetSubject(subject);
     view->ProjectChanged(kind::Refresh, nullptr);
+    // A new view gets room enough to read; the document area cascades it.
+    const QSize area = mdiArea_->viewport()->size();
+    view->resize(view->size().expandedTo(QSize(area.width() * 3 / 5, area.height() * 3 / 4)).boundedTo(area));
     view->show();
+    // Kept wholly inside the document area, so that no scroll bar appears.
+    view->move(std::clamp(view->x(), 0, std::max(0, area.width() - view->width())),
+               std::clamp(view->y(), 0, std::max(0, area.height() - view->height())));
     mdiArea_->setActiveSubWindow(view);
     return view;
 }
