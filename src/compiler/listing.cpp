@@ -157,6 +157,17 @@ void Listing::SetCallAddress(std::size_t line, std::int32_t address) {
     pieces_[begin].number = AddText(rewritten, 0);
 }
 
+void Listing::RenumberRelativeLines(std::span<const std::size_t> removedLines) {
+    std::size_t kept = 0;
+    auto removed = removedLines.begin();
+    for (const std::uint32_t line : relativeLines_) {
+        while (removed != removedLines.end() && *removed < line) ++removed;
+        if (removed != removedLines.end() && *removed == line) continue;
+        relativeLines_[kept++] = line - static_cast<std::uint32_t>(removed - removedLines.begin());
+    }
+    relativeLines_.resize(kept);
+}
+
 void Listing::RemoveLines(std::span<const std::size_t> lines) {
     // Moves each run of kept lines down over the gaps in one piece.
     std::size_t keptLines = 0;
@@ -184,6 +195,7 @@ void Listing::RemoveLines(std::span<const std::size_t> lines) {
         runBegin = removed + 1;
     }
     moveRun(lines_.size());
+    RenumberRelativeLines(lines);
     code_.resize(codeEnd);
     pieces_.resize(pieceEnd);
     lines_.resize(keptLines);

@@ -62,6 +62,9 @@ public:
     std::int32_t LineOffset(std::size_t line) const { return lines_[line].codeBegin; }
     std::span<const std::uint8_t> LineBytes(std::size_t line) const;
     std::string LineText(std::size_t line) const;
+    // The completed lines whose bytes are one jump or call with a 32-bit
+    // relative offset, in order.
+    std::span<const std::uint32_t> RelativeLines() const { return relativeLines_; }
     // The line's text record when the line is one instruction and nothing
     // else; nullopt for a line with a label or literal text.
     std::optional<InstructionText> SoleInstruction(std::size_t line) const;
@@ -103,6 +106,7 @@ private:
     void AddPiece(const Piece& piece);
     void AddBytes(const MachineCode& bytes);
     void CloseLine();
+    void RenumberRelativeLines(std::span<const std::size_t> removedLines);
     std::size_t CodeEnd(std::size_t line) const;
     std::size_t PieceEnd(std::size_t line) const;
     std::int32_t AddText(std::string_view text, std::int32_t number);
@@ -118,6 +122,7 @@ private:
     std::string pool_;
     // One per byte line: every completed line, then the open one.
     std::vector<Line> lines_;
+    std::vector<std::uint32_t> relativeLines_;
     bool textOpen_ = false;
 
     mutable std::vector<std::string> textLines_;
@@ -146,8 +151,20 @@ inline void Listing::AddBytes(const MachineCode& bytes) {
     for (const std::uint8_t byte : bytes) code_.push_back(byte);
 }
 
+// A jump or call with a 32-bit relative offset: its size, or 0 for any other instruction.
+inline std::size_t RelativeInstructionSize(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() == kCallSize && (bytes[0] == 0xE8 || bytes[0] == 0xE9)) return kCallSize;
+    if (bytes.size() == kJzSize && bytes[0] == 0x0F && bytes[1] == 0x84) return kJzSize;
+    return 0;
+}
+
 inline void Listing::CloseLine() {
     textOpen_ = false;
+    const std::size_t line = lines_.size() - 1;
+    const std::size_t codeBegin = static_cast<std::size_t>(lines_[line].codeBegin);
+    if (RelativeInstructionSize(std::span(code_).subspan(codeBegin)) != 0) {
+        relativeLines_.push_back(static_cast<std::uint32_t>(line));
+    }
     lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
 }
 

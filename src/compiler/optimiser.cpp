@@ -1,7 +1,6 @@
 #include "compiler/optimiser.h"
 
 #include <algorithm>
-#include <numeric>
 #include <stdexcept>
 #include <span>
 #include <string>
@@ -16,9 +15,10 @@ const Instruction kCallEax = x86::CallEax();
 const Instruction kLineNumberLoad = x86::LoadLibrary(LibraryEntry::LineNumber, 0);
 constexpr std::string_view kLineStorePrefix = " mov [eax], ";
 
-// What the passes ask of a line's text, answered once per line: exact text
-// comparisons, made on the instruction record where the line is one
-// instruction and on the written text otherwise.
+// What the passes ask of a line's text: exact text comparisons, made on the
+// instruction record where the line is one instruction and on the written
+// text otherwise. The lines that can start a removal are found up front; any
+// other line is looked at only when a pass asks about it.
 class LineTexts {
 public:
     enum Trait : std::uint8_t {
@@ -27,22 +27,51 @@ public:
         CallEax = 4,
         LineNumberLoad = 8,
         LineStore = 16,
+        Removed = 32,  // set by the passes
+        Known = 64,    // the other traits have been worked out
     };
 
     explicit LineTexts(const Listing& listing) : listing_(listing), traits_(listing.CompletedLines()) {
-        for (std::size_t line = 0; line < traits_.size(); ++line) traits_[line] = TraitsOf(line);
+        for (std::size_t line = 0; line < traits_.size(); ++line) {
+            // Both loads looked for are library loads; a line of any other
+            // single instruction can wait.
+            const auto sole = listing_.SoleInstruction(line);
+            if (sole && sole->form != InstructionForm::LoadLibrary) continue;
+            if (Is(line, AssignLoad)) assignLoads_.push_back(static_cast<std::uint32_t>(line));
+            if (Is(line, LineNumberLoad)) lineNumberLoads_.push_back(static_cast<std::uint32_t>(line));
+        }
     }
 
-    bool Is(std::size_t line, Trait trait) const { return (traits_[line] & trait) != 0; }
+    std::size_t Count() const { return traits_.size(); }
+    bool Is(std::size_t line, Trait trait) {
+        if (!(traits_[line] & Known)) traits_[line] |= TraitsOf(line) | Known;
+        return (traits_[line] & trait) != 0;
+    }
+    void Remove(std::size_t line) { traits_[line] |= Removed; }
+    const std::vector<std::uint32_t>& AssignLoads() const { return assignLoads_; }
+    const std::vector<std::uint32_t>& LineNumberLoads() const { return lineNumberLoads_; }
+
+    // The first line after `line` that has not been removed; Count() if none.
+    std::size_t NextKept(std::size_t line) const {
+        do ++line;
+        while (line < traits_.size() && (traits_[line] & Removed));
+        return line;
+    }
 
     bool Same(std::size_t first, std::size_t second) const {
         const auto a = listing_.SoleInstruction(first);
         const auto b = listing_.SoleInstruction(second);
-        if (a && b) return *a == *b;
+        if (a && b) return Equal(*a, *b);
         return listing_.LineText(first) == listing_.LineText(second);
     }
 
 private:
+    // Records mostly differ in their number: compared first, it spares
+    // comparing the names.
+    static bool Equal(const InstructionText& a, const InstructionText& b) {
+        return a.number == b.number && a == b;
+    }
+
     std::uint8_t TraitsOf(std::size_t line) const {
         // Every text the passes look for starts with a blank.
         std::uint8_t traits = Plain;
@@ -52,10 +81,10 @@ private:
             switch (sole->form) {
                 case InstructionForm::FunctionEntry: return 0;
                 case InstructionForm::LoadLibrary:
-                    add(*sole == kAssignLoad.text, AssignLoad);
-                    add(*sole == kLineNumberLoad.text, LineNumberLoad);
+                    add(Equal(*sole, kAssignLoad.text), AssignLoad);
+                    add(Equal(*sole, kLineNumberLoad.text), LineNumberLoad);
                     break;
-                case InstructionForm::CallEax: add(*sole == kCallEax.text, CallEax); break;
+                case InstructionForm::CallEax: add(Equal(*sole, kCallEax.text), CallEax); break;
                 case InstructionForm::StoreLine: traits |= LineStore; break;
                 default: break;
             }
@@ -72,76 +101,110 @@ private:
 
     const Listing& listing_;
     std::vector<std::uint8_t> traits_;
+    std::vector<std::uint32_t> assignLoads_;
+    std::vector<std::uint32_t> lineNumberLoads_;
 };
 
-// push source; push T; assign; call; push T; push destination; assign
-// becomes push source; push destination; assign.
-bool CopiesThroughTemporary(const LineTexts& text, std::span<const std::uint32_t, 8> w) {
-    using T = LineTexts;
-    return text.Is(w[2], T::AssignLoad) && text.Is(w[3], T::CallEax) && text.Is(w[6], T::AssignLoad) &&
-           text.Is(w[1], T::Plain) && text.Is(w[5], T::Plain) && text.Same(w[1], w[4]);
-}
-
-// X Y X Y where X Y records the current line: the second record goes.
-bool RepeatsLineRecord(const LineTexts& text, std::span<const std::uint32_t, 4> w) {
-    using T = LineTexts;
-    return text.Is(w[0], T::LineNumberLoad) && text.Is(w[1], T::LineStore) && text.Same(w[2], w[0]) &&
-           text.Same(w[3], w[1]);
-}
-
-// Reports the position of a pass only when it moves.
+// Reports the position of a pass only when it moves. A pass's positions
+// count every window it looks at, a window looked at again included.
 class PassProgress {
 public:
     PassProgress(const OptimiserProgress& progress, int base, int span, std::size_t lineCount)
-        : progress_(progress), base_(base), span_(span), lineCount_(lineCount) {}
+        : progress_(progress), base_(base), span_(static_cast<std::size_t>(span)), lineCount_(lineCount) {}
 
-    void At(std::size_t position) {
+    // Reports every position up to and including `position` not reported yet.
+    void Through(std::size_t position) {
         if (!progress_ || lineCount_ == 0) return;
-        const int now = base_ + static_cast<int>(static_cast<std::size_t>(span_) * position / lineCount_);
-        if (now == last_) return;
-        last_ = now;
-        progress_(now);
+        while (nextChange_ <= position) {
+            const std::size_t step = span_ * nextChange_ / lineCount_;
+            progress_(base_ + static_cast<int>(step));
+            // The first position whose step is higher.
+            nextChange_ = ((step + 1) * lineCount_ + span_ - 1) / span_;
+        }
     }
 
 private:
     const OptimiserProgress& progress_;
     int base_;
-    int span_;
+    std::size_t span_;
     std::size_t lineCount_;
-    int last_ = -1;
+    std::size_t nextChange_ = 0;
 };
 
-// One pass over `lines`, the surviving lines in order. At each position
-// `removes` looks at the window of `size` lines there and tells how many of
-// the lines after the current one go; they are added to `removed` and the
-// window at the same position is looked at again. The kept lines are written
-// back from the front, so the window ahead always lies together.
-template <std::size_t size, typename Removes>
-void RunPass(std::vector<std::uint32_t>& lines, std::vector<std::uint32_t>& removed, PassProgress progress,
-             Removes removes) {
-    std::size_t kept = 0;
-    std::size_t read = 0;
-    for (std::size_t position = 0; read < lines.size(); ++position) {
-        progress.At(position);
-        if (lines.size() - read >= size) {
-            const std::span<const std::uint32_t, size> window(lines.data() + read, size);
-            if (const std::size_t count = removes(window); count != 0) {
-                removed.insert(removed.end(), window.begin() + 1, window.begin() + 1 + count);
-                lines[read + count] = lines[read];
-                read += count;
-                continue;
+// push source; push T; assign; call; push T; push destination; assign
+// becomes push source; push destination; assign. The windows of the pass are
+// looked at front to back, each again after a removal in it; a removal needs
+// an assignment load third in its window, so only those windows are visited.
+// Returns the removed lines in order.
+std::vector<std::uint32_t> DropCopiesThroughTemporaries(LineTexts& text, PassProgress progress) {
+    using T = LineTexts;
+    std::vector<std::uint32_t> removed;
+    const std::size_t count = text.Count();
+    std::size_t nextWindow = 0;  // the first line not yet looked at as a window start
+    for (const std::uint32_t anchor : text.AssignLoads()) {
+        if (anchor < 2 || anchor - 2 < nextWindow) continue;
+        const std::size_t first = anchor - 2;
+        // Before this window come the lines kept and each window looked at twice.
+        std::size_t position = first - 3 * (removed.size() / 4);
+        std::size_t rest = first + 1;  // the window is `first` then the lines from `rest` on
+        for (;; ++position) {
+            progress.Through(position);
+            if (rest + 6 >= count) break;
+            const bool drops = text.Is(rest + 1, T::AssignLoad) && text.Is(rest + 2, T::CallEax) &&
+                               text.Is(rest + 5, T::AssignLoad) && text.Is(rest, T::Plain) &&
+                               text.Is(rest + 4, T::Plain) && text.Same(rest, rest + 3);
+            if (!drops) break;
+            for (std::size_t line = rest; line < rest + 4; ++line) {
+                text.Remove(line);
+                removed.push_back(static_cast<std::uint32_t>(line));
             }
+            rest += 4;
         }
-        lines[kept++] = lines[read++];
+        nextWindow = rest;
     }
-    lines.resize(kept);
+    progress.Through(count - 3 * (removed.size() / 4) - 1);
+    return removed;
 }
 
-// A jump or call with a 32-bit relative offset: its size, or 0 for any other instruction.
-std::size_t RelativeInstructionSize(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() == kCallSize && (bytes[0] == 0xE8 || bytes[0] == 0xE9)) return kCallSize;
-    if (bytes.size() == kJzSize && bytes[0] == 0x0F && bytes[1] == 0x84) return kJzSize;
-    return 0;
+// X Y X Y where X Y records the current line: the second record goes. Runs
+// over the lines the first pass kept, visiting only windows that start with
+// a line-number load. Returns the removed lines in order.
+std::vector<std::uint32_t> DropRepeatedLineRecords(LineTexts& text, std::span<const std::uint32_t> removedBefore,
+                                                   PassProgress progress) {
+    using T = LineTexts;
+    std::vector<std::uint32_t> removed;
+    const std::size_t count = text.Count();
+    std::size_t nextWindow = 0;
+    auto removedEarlier = removedBefore.begin();
+    for (const std::uint32_t first : text.LineNumberLoads()) {
+        if (first < nextWindow || text.Is(first, T::Removed)) continue;
+        while (removedEarlier != removedBefore.end() && *removedEarlier < first) ++removedEarlier;
+        // Before this window come the first pass's survivors it keeps, and
+        // each window this pass looked at twice.
+        const std::size_t kept = first - static_cast<std::size_t>(removedEarlier - removedBefore.begin());
+        std::size_t position = kept - removed.size() / 2;
+        std::size_t second = text.NextKept(first);
+        std::size_t third = second < count ? text.NextKept(second) : count;
+        for (;; ++position) {
+            progress.Through(position);
+            const std::size_t fourth = third < count ? text.NextKept(third) : count;
+            if (fourth >= count) break;
+            const bool drops = text.Is(first, T::LineNumberLoad) && text.Is(second, T::LineStore) &&
+                               text.Same(third, first) && text.Same(fourth, second);
+            if (!drops) break;
+            // The window closes up behind its first line.
+            for (const std::size_t line : {second, third}) {
+                text.Remove(line);
+                removed.push_back(static_cast<std::uint32_t>(line));
+            }
+            second = fourth;
+            third = text.NextKept(fourth);
+        }
+        nextWindow = second;
+    }
+    const std::size_t keptByFirstPass = count - removedBefore.size();
+    if (keptByFirstPass != 0) progress.Through(keptByFirstPass - removed.size() / 2 - 1);
+    return removed;
 }
 
 std::int32_t Trailing32(std::span<const std::uint8_t> bytes) {
@@ -156,30 +219,32 @@ struct RemovedLine {
     std::int32_t size;
 };
 
-// Closes up the code after the removals and re-aims every jump and call.
+// Re-aims every jump and call that stays, then closes up the code after the
+// removals.
 void Rebuild(Listing& listing, const std::vector<RemovedLine>& removed, const CodeRelocation& relocation) {
-    std::vector<std::size_t> lines;
-    lines.reserve(removed.size());
-    for (const RemovedLine& line : removed) lines.push_back(line.line);
-    listing.RemoveLines(lines);
-
     auto nextRemoved = removed.begin();
     std::int32_t removedBytes = 0;
-    for (std::size_t line = 0, oldLine = 0; line < listing.CompletedLines(); ++line, ++oldLine) {
-        for (; nextRemoved != removed.end() && nextRemoved->line == oldLine; ++nextRemoved, ++oldLine) {
+    for (const std::uint32_t line : listing.RelativeLines()) {
+        for (; nextRemoved != removed.end() && nextRemoved->line < line; ++nextRemoved) {
             removedBytes += nextRemoved->size;
         }
+        if (nextRemoved != removed.end() && nextRemoved->line == line) continue;
         const std::span<const std::uint8_t> bytes = listing.LineBytes(line);
         const std::size_t size = RelativeInstructionSize(bytes);
-        if (size == 0) continue;
         const bool call = bytes[0] == 0xE8;
-        const std::int32_t end = listing.LineOffset(line) + static_cast<std::int32_t>(size);
-        const std::int32_t oldTarget = end + removedBytes + Trailing32(bytes);
+        const std::int32_t oldEnd = listing.LineOffset(line) + static_cast<std::int32_t>(size);
+        const std::int32_t end = oldEnd - removedBytes;
+        const std::int32_t oldTarget = oldEnd + Trailing32(bytes);
         std::size_t near = static_cast<std::size_t>(nextRemoved - removed.begin());
         const std::int32_t newTarget = relocation.Map(oldTarget, near);
         listing.PatchTrailing32(line, newTarget - end);
         if (call && newTarget != oldTarget) listing.SetCallAddress(line, newTarget);
     }
+
+    std::vector<std::size_t> lines;
+    lines.reserve(removed.size());
+    for (const RemovedLine& line : removed) lines.push_back(line.line);
+    listing.RemoveLines(lines);
 }
 
 // Orders the (offset, bytes removed so far) records of a relocation.
@@ -241,19 +306,15 @@ std::int32_t CodeRelocation::Map(std::int32_t offset, std::size_t& near) const {
 CodeRelocation OptimiseListing(Listing& listing, std::vector<Label>& labels, const OptimiserProgress& progress) {
     if (listing.HasOpenTextLine()) throw std::invalid_argument("the listing's last line is still open");
     const std::size_t lineCount = listing.CompletedLines();
-    std::vector<std::uint32_t> lines(lineCount);
-    std::iota(lines.begin(), lines.end(), 0u);
     std::vector<std::uint32_t> removedLines;
     {
-        const LineTexts text(listing);
-        RunPass<8>(lines, removedLines, PassProgress(progress, 50, 15, lineCount),
-                   [&text](std::span<const std::uint32_t, 8> w) { return CopiesThroughTemporary(text, w) ? 4 : 0; });
-        const std::size_t firstPassRemovals = removedLines.size();
-        RunPass<4>(lines, removedLines, PassProgress(progress, 65, 35, lineCount),
-                   [&text](std::span<const std::uint32_t, 4> w) { return RepeatsLineRecord(text, w) ? 2 : 0; });
-        // Each pass removes lines in ascending order.
-        std::inplace_merge(removedLines.begin(), removedLines.begin() + static_cast<std::ptrdiff_t>(firstPassRemovals),
-                           removedLines.end());
+        LineTexts text(listing);
+        removedLines = DropCopiesThroughTemporaries(text, PassProgress(progress, 50, 15, lineCount));
+        const std::vector<std::uint32_t> secondPass =
+            DropRepeatedLineRecords(text, removedLines, PassProgress(progress, 65, 35, lineCount));
+        const auto firstPassEnd = static_cast<std::ptrdiff_t>(removedLines.size());
+        removedLines.insert(removedLines.end(), secondPass.begin(), secondPass.end());
+        std::inplace_merge(removedLines.begin(), removedLines.begin() + firstPassEnd, removedLines.end());
     }
 
     CodeRelocation relocation;

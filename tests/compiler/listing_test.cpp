@@ -144,5 +144,38 @@ TEST(Listing, CallAddressReplacesTheTextAfterTheLastBracket) {
     }
 }
 
+// The lines a jump or call needs re-aiming on are known by their bytes, however
+// the line was written, and keep their places when other lines go.
+TEST(Listing, RelativeLinesFollowTheBytesAndSurviveRemovals) {
+    const std::vector<std::uint8_t> jmp{0xE9, 1, 0, 0, 0};
+    const std::vector<std::uint8_t> jzHead{0x0F, 0x84};
+    const std::vector<std::uint8_t> jzTail{2, 0, 0, 0};
+    const std::vector<std::uint8_t> jnz{0x0F, 0x85, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> longJmp{0xE9, 0, 0, 0, 0, 0};
+    Listing listing;
+    listing.Complete(x86::Jz(0, 0));                 // 0: yes
+    listing.Complete(" jnz L1", jnz);                // 1: no
+    listing.Complete(" jmp L2", jmp);                // 2: yes
+    listing.Complete(x86::PushEax());                // 3: no
+    listing.Begin(" jz L3", jzHead);                 // 4: yes, bytes from two pieces
+    listing.Complete("", jzTail);
+    listing.Complete(" jmp far", longJmp);           // 5: no
+    listing.Complete(x86::CallFunction("f", 0, 0));  // 6: yes
+    listing.Begin(x86::Jmp(4, 0));                   // open line: not yet
+    EXPECT_EQ(std::vector(listing.RelativeLines().begin(), listing.RelativeLines().end()),
+              (std::vector<std::uint32_t>{0, 2, 4, 6}));
+
+    const std::size_t removed[] = {1, 2, 5};
+    listing.RemoveLines(removed);
+    EXPECT_EQ(std::vector(listing.RelativeLines().begin(), listing.RelativeLines().end()),
+              (std::vector<std::uint32_t>{0, 2, 3}));
+    listing.Complete("");
+    EXPECT_EQ(listing.RelativeLines().back(), 4u);
+    for (const std::uint32_t line : listing.RelativeLines()) {
+        EXPECT_TRUE(listing.LineText(line).starts_with(" j") || listing.LineText(line).starts_with(" call"))
+            << listing.LineText(line);
+    }
+}
+
 }  // namespace
 }  // namespace dorirav
