@@ -1,14 +1,12 @@
 // The desktop file: its byte layout, saving and restoring the open views,
 // and what a damaged or foreign file does. Also the delivery of changes.
 #include <QMdiArea>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "frame_test_registry.h"
 #include "probe_view.h"
-#include "scripted_host.h"
+#include "project_window.h"
 #include "ui/frame/desktop_stream.h"
-#include "ui/frame/main_window.h"
 #include "ui/frame/program_registry.h"
 
 namespace dorirav::testing {
@@ -17,14 +15,12 @@ namespace {
 
 // A main window with an open project whose probe views of kinds 20 and 21
 // can be opened and restored.
-struct Frame {
-    Frame() : window(host) {
+struct Frame : ProjectWindow {
+    Frame() {
         OpenProgramKey()->clear();
         for (std::int32_t kind : {view_kind::ClassInformation, view_kind::ObjectInformation})
             window.RegisterView(kind, [kind](TfrmKARUMDIParent&) { return new ProbeView(kind); });
-        window.show();
-        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
-        window.CloseAllViews();
+        OpenNewProject();
     }
 
     QString DesktopPath() const { return QDir(folder.path()).filePath(QStringLiteral("Project.dsk")); }
@@ -43,10 +39,6 @@ struct Frame {
     }
 
     ProbeView* Probe(std::int32_t kind) { return static_cast<ProbeView*>(window.FindViewByKind(kind)); }
-
-    QTemporaryDir folder;
-    ScriptedHost host;
-    TfrmKARUMDIParent window;
 };
 
 // A desktop header followed by `records`.

@@ -2,14 +2,11 @@
 // wizard that shows a library and adds the chosen classes.
 #include <QListWidget>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "frame_test_registry.h"
-#include "model/items.h"
-#include "scripted_host.h"
-#include "ui/frame/main_window.h"
+#include "project_window.h"
 #include "ui/frame/model_library_dialogs.h"
 
 namespace dorirav::testing {
@@ -18,9 +15,9 @@ namespace {
 
 // An open project with two classes of its own: Bucket (one model, one
 // template) and Empty.
-struct LibraryProject {
-    LibraryProject() : window(host) {
-        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
+struct LibraryProject : ProjectWindow {
+    LibraryProject() {
+        OpenNewProject();
         bucket = AddClass("Bucket");
         auto* model = new TOMEModel();
         model->SetClass(bucket);
@@ -35,20 +32,8 @@ struct LibraryProject {
         AddClass("Empty");
     }
 
-    TOMEManager& Manager() { return window.Manager(); }
-
-    TOMEClass* AddClass(const std::string& name) {
-        auto* someClass = new TOMEClass();
-        someClass->SetName(name);
-        Manager().AddClass(someClass);
-        return someClass;
-    }
-
     QString Path(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
-    QTemporaryDir folder;
-    ScriptedHost host;
-    TfrmKARUMDIParent window;
     TOMEClass* bucket = nullptr;
 };
 

@@ -2,35 +2,19 @@
 // A main window with the formula views registered and a new project open,
 // with helpers to add classes, templates and models to it.
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <string>
 
-#include "model/items.h"
-#include "project/manager.h"
-#include "scripted_host.h"
-#include "ui/frame/main_window.h"
+#include "project_window.h"
 #include "ui/structure/formula_view.h"
 #include "ui/structure/formula_views.h"
 
 namespace dorirav::testing {
 
-struct FormulaFrame {
-    FormulaFrame() : window(host) {
+struct FormulaFrame : ProjectWindow {
+    FormulaFrame() {
         RegisterFormulaViews(window);
-        window.show();
-        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
-        window.CloseAllViews();
-    }
-
-    TOMEManager& Manager() { return window.Manager(); }
-
-    TOMEClass* AddClass(const std::string& name) {
-        auto* item = new TOMEClass();
-        item->SetName(name);
-        Manager().AddClass(item);
-        return item;
+        OpenNewProject();
     }
     TOMEDataTemp* AddTemplate(TOMEClass* owner, const std::string& name) {
         auto* item = new TOMEDataTemp();
@@ -53,10 +37,6 @@ struct FormulaFrame {
         OpenModelFormula(window, model);
         return qobject_cast<TfrmModelFormulaView*>(window.FindView(view_kind::ModelFormula, &model));
     }
-
-    QTemporaryDir folder;
-    ScriptedHost host;
-    TfrmKARUMDIParent window;
 };
 
 // A formula that compiles, using the globals Rain and Flow.

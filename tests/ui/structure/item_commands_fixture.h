@@ -4,39 +4,25 @@
 // command opens.
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
-#include "model/items.h"
-#include "scripted_host.h"
-#include "ui/frame/main_window.h"
+#include "project_window.h"
 #include "ui/frame/program_registry.h"
 #include "ui/structure/class_views.h"
 
 namespace dorirav::testing {
 
-struct StructureFrame {
-    StructureFrame() : window(host) {
+struct StructureFrame : ProjectWindow {
+    StructureFrame() {
         OpenProgramKey()->clear();
         RegisterClassViews(window);
-        window.show();
-        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
-        window.CloseAllViews();
+        OpenNewProject();
     }
 
-    TOMEManager& Manager() { return window.Manager(); }
     TOMEFileAccessClass& Project() { return window.Manager().GetFileAccess(); }
-
-    TOMEClass* AddClass(const std::string& name) {
-        auto* item = new TOMEClass;
-        item->SetName(name);
-        Manager().AddClass(item);
-        return item;
-    }
 
     TOMEDataTemp* AddTemplate(TOMEClass& owner, const std::string& name, std::uint8_t dataType) {
         auto* item = new TOMEDataTemp;
@@ -72,10 +58,6 @@ struct StructureFrame {
         if (Manager().AddDataLink(link.get()) != linkcheck::Valid) return nullptr;
         return link.release();
     }
-
-    QTemporaryDir folder;
-    ScriptedHost host;
-    TfrmKARUMDIParent window;
 };
 
 // Once the command below opens a modal `Dialog`, runs `act` on it; `act`

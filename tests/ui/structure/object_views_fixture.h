@@ -2,37 +2,21 @@
 // A main window with an open project in a folder of its own, the object
 // views registered, and helpers that build small projects and read trees.
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "model/items.h"
 #include "model/value.h"
-#include "project/manager.h"
-#include "scripted_host.h"
-#include "ui/frame/main_window.h"
+#include "project_window.h"
 #include "ui/frame/program_registry.h"
 #include "ui/structure/object_views.h"
 
 namespace dorirav::testing {
 
-struct ObjectViewsProject {
-    ObjectViewsProject() : window(host) {
+struct ObjectViewsProject : ProjectWindow {
+    ObjectViewsProject() {
         OpenProgramKey()->clear();
         RegisterObjectViews(window);
-        window.show();
-        window.NewProjectFile(QDir(folder.path()).filePath(QStringLiteral("Project.zud")));
-        window.CloseAllViews();
-    }
-
-    TOMEManager& Manager() { return window.Manager(); }
-
-    TOMEClass* AddClass(const std::string& name) {
-        auto* item = new TOMEClass();
-        item->SetName(name);
-        Manager().AddClass(item);
-        return item;
+        OpenNewProject();
     }
     TOMEDataTemp* AddTemplate(TOMEClass* owner, const std::string& name, std::uint8_t dataType,
                               ValuePrecType precision = VP_DOUBLE) {
@@ -67,10 +51,6 @@ struct ObjectViewsProject {
         if (result != 0) delete link;
         return result;
     }
-
-    QTemporaryDir folder;
-    ScriptedHost host;
-    TfrmKARUMDIParent window;
 };
 
 // One line per node in depth-first order: indentation by depth, the text and
