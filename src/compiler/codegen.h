@@ -80,7 +80,7 @@ private:
     void SetLine(const SyntaxNode* node);
     void Library(LibraryEntry entry);
     void LoadLibraryAddress(LibraryEntry entry);
-    void Emit(const Instruction& instruction) { listing_.Complete(instruction); }
+    [[gnu::always_inline]] void Emit(const Instruction& instruction) { listing_.Complete(instruction); }
 
     // Labels (codegen.cpp).
     std::size_t NewLabel();

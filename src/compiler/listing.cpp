@@ -28,7 +28,7 @@ std::string ByteGroups(std::span<const std::uint8_t> bytes) {
 Listing::Listing() : lines_{Line{}} {}
 
 void Listing::Reserve(std::size_t instructions, std::size_t codeBytes) {
-    code_.reserve(codeBytes);
+    code_.Reserve(codeBytes);
     pieces_.reserve(instructions);
     lines_.reserve(instructions + 1);
 }
@@ -47,8 +47,9 @@ void Listing::Begin(std::string_view text, std::span<const std::uint8_t> bytes) 
         Piece piece;
         piece.number = AddText(text, 0);
         AddPiece(piece);
+        libraryLoadsKnown_ = false;
     }
-    code_.insert(code_.end(), bytes.begin(), bytes.end());
+    code_.Append(bytes);
 }
 
 void Listing::BeginLabel(int number) {
@@ -61,6 +62,11 @@ void Listing::BeginLabel(int number) {
 
 void Listing::Complete(std::string_view text, std::span<const std::uint8_t> bytes) {
     Begin(text, bytes);
+    CloseLine();
+}
+
+void Listing::CompleteOpenLine(const Instruction& instruction) {
+    Begin(instruction);
     CloseLine();
 }
 
@@ -155,6 +161,7 @@ void Listing::SetCallAddress(std::size_t line, std::int32_t address) {
     std::fill(pieces_.begin() + static_cast<std::ptrdiff_t>(begin), pieces_.begin() + static_cast<std::ptrdiff_t>(end),
               nothing);
     pieces_[begin].number = AddText(rewritten, 0);
+    libraryLoadsKnown_ = false;
 }
 
 void Listing::RenumberRelativeLines(std::span<const std::size_t> removedLines) {
@@ -196,7 +203,9 @@ void Listing::RemoveLines(std::span<const std::size_t> lines) {
     }
     moveRun(lines_.size());
     RenumberRelativeLines(lines);
-    code_.resize(codeEnd);
+    libraryLoads_.clear();
+    libraryLoadsKnown_ = false;
+    code_.Truncate(codeEnd);
     pieces_.resize(pieceEnd);
     lines_.resize(keptLines);
     Changed();

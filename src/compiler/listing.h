@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/code_bytes.h"
 #include "compiler/x86_encoder.h"
 
 namespace dorirav {
@@ -39,7 +40,9 @@ public:
     void BeginLabel(int number);
     // Appends to the open line (or adds a line) and closes it.
     void Complete(std::string_view text, std::span<const std::uint8_t> bytes = {});
-    void Complete(const Instruction& instruction);
+    // Inlined into the code generator: built and used in one place, an
+    // instruction record stays in registers.
+    [[gnu::always_inline]] void Complete(const Instruction& instruction);
 
     // Makes room for about `instructions` lines holding `codeBytes` bytes.
     void Reserve(std::size_t instructions, std::size_t codeBytes);
@@ -56,7 +59,7 @@ public:
     const std::vector<std::string>& ByteLines() const;
 
     // Every code byte, in line order.
-    std::span<const std::uint8_t> Code() const { return code_; }
+    std::span<const std::uint8_t> Code() const { return code_.Span(); }
     // Completed lines, each with its text and bytes.
     std::size_t CompletedLines() const { return lines_.size() - 1; }
     std::int32_t LineOffset(std::size_t line) const { return lines_[line].codeBegin; }
@@ -65,6 +68,18 @@ public:
     // The completed lines whose bytes are one jump or call with a 32-bit
     // relative offset, in order.
     std::span<const std::uint32_t> RelativeLines() const { return relativeLines_; }
+    // A completed line that is one load of a library slot and nothing else.
+    struct LibraryLoad {
+        std::uint32_t line;
+        std::int32_t slotIndex;  // the library entry's slot index: the number its text shows
+    };
+    // Those lines, in order; nullopt once they are no longer all known: when
+    // a line has literal text (which may spell such a load) or lines have
+    // been removed.
+    std::optional<std::span<const LibraryLoad>> LibraryLoads() const {
+        if (!libraryLoadsKnown_) return std::nullopt;
+        return libraryLoads_;
+    }
     // The line's text record when the line is one instruction and nothing
     // else; nullopt for a line with a label or literal text.
     std::optional<InstructionText> SoleInstruction(std::size_t line) const;
@@ -106,6 +121,8 @@ private:
     void AddPiece(const Piece& piece);
     void AddBytes(const MachineCode& bytes);
     void CloseLine();
+    void CompleteOpenLine(const Instruction& instruction);
+    void NoteLibraryLoad(std::size_t line, const Piece& piece);
     void RenumberRelativeLines(std::span<const std::size_t> removedLines);
     std::size_t CodeEnd(std::size_t line) const;
     std::size_t PieceEnd(std::size_t line) const;
@@ -116,13 +133,15 @@ private:
     std::string ByteLineText(std::size_t line) const;
     void Changed();
 
-    std::vector<std::uint8_t> code_;
+    CodeBytes code_;
     std::vector<Piece> pieces_;
     std::vector<Text> texts_;
     std::string pool_;
     // One per byte line: every completed line, then the open one.
     std::vector<Line> lines_;
     std::vector<std::uint32_t> relativeLines_;
+    std::vector<LibraryLoad> libraryLoads_;
+    bool libraryLoadsKnown_ = true;
     bool textOpen_ = false;
 
     mutable std::vector<std::string> textLines_;
@@ -148,7 +167,7 @@ inline void Listing::AddPiece(const Piece& piece) {
 }
 
 inline void Listing::AddBytes(const MachineCode& bytes) {
-    for (const std::uint8_t byte : bytes) code_.push_back(byte);
+    code_.Append(bytes);
 }
 
 // A jump or call with a 32-bit relative offset: its size, or 0 for any other instruction.
@@ -162,9 +181,10 @@ inline void Listing::CloseLine() {
     textOpen_ = false;
     const std::size_t line = lines_.size() - 1;
     const std::size_t codeBegin = static_cast<std::size_t>(lines_[line].codeBegin);
-    if (RelativeInstructionSize(std::span(code_).subspan(codeBegin)) != 0) {
+    if (RelativeInstructionSize(code_.Span().subspan(codeBegin)) != 0) {
         relativeLines_.push_back(static_cast<std::uint32_t>(line));
     }
+    if (pieces_.size() == lines_[line].pieceBegin + std::size_t{1}) NoteLibraryLoad(line, pieces_.back());
     lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
 }
 
@@ -181,9 +201,29 @@ inline void Listing::Begin(const Instruction& instruction) {
     AddBytes(instruction.bytes);
 }
 
+inline void Listing::NoteLibraryLoad(std::size_t line, const Piece& piece) {
+    if (piece.kind == Piece::Kind::Instruction && piece.form == InstructionForm::LoadLibrary &&
+        piece.base == OperandBase::Edi) {
+        libraryLoads_.push_back({static_cast<std::uint32_t>(line), piece.number});
+    }
+}
+
 inline void Listing::Complete(const Instruction& instruction) {
+    if (textOpen_) [[unlikely]] {
+        CompleteOpenLine(instruction);
+        return;
+    }
+    // A line of this instruction alone: what CloseLine finds out from the
+    // line is known from the instruction.
     Begin(instruction);
-    CloseLine();
+    textOpen_ = false;
+    const std::size_t line = lines_.size() - 1;
+    if (RelativeInstructionSize(std::span(instruction.bytes.data(), instruction.bytes.size())) != 0) {
+        relativeLines_.push_back(static_cast<std::uint32_t>(line));
+    } else {
+        NoteLibraryLoad(line, pieces_.back());
+    }
+    lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
 }
 
 inline std::size_t Listing::CodeEnd(std::size_t line) const {
@@ -196,7 +236,7 @@ inline std::size_t Listing::PieceEnd(std::size_t line) const {
 
 inline std::span<const std::uint8_t> Listing::LineBytes(std::size_t line) const {
     const std::size_t begin = static_cast<std::size_t>(lines_[line].codeBegin);
-    return std::span(code_).subspan(begin, CodeEnd(line) - begin);
+    return code_.Span().subspan(begin, CodeEnd(line) - begin);
 }
 
 inline InstructionText Listing::TextOf(const Piece& piece) const {

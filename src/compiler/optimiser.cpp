@@ -32,6 +32,22 @@ public:
     };
 
     explicit LineTexts(const Listing& listing) : listing_(listing), traits_(listing.CompletedLines()) {
+        if (const auto loads = listing.LibraryLoads()) {
+            // Only these lines can start a removal.
+            for (const Listing::LibraryLoad& load : *loads) {
+                std::uint8_t traits = Plain | Known;
+                if (load.slotIndex == kAssignLoad.text.number) {
+                    traits |= AssignLoad;
+                    assignLoads_.push_back(load.line);
+                }
+                if (load.slotIndex == kLineNumberLoad.text.number) {
+                    traits |= LineNumberLoad;
+                    lineNumberLoads_.push_back(load.line);
+                }
+                traits_[load.line] = traits;
+            }
+            return;
+        }
         for (std::size_t line = 0; line < traits_.size(); ++line) {
             // Both loads looked for are library loads; a line of any other
             // single instruction can wait.

@@ -121,9 +121,27 @@ bool MayBeKeyword(std::string_view word) {
     return word.size() < 32 && first < shapes.size() && (shapes[first] >> word.size() & 1u) != 0;
 }
 
-bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsWordCharacter(int c) { return IsLetter(c) || IsDigit(c); }
+// Character classes, looked up rather than compared: the scanner asks for
+// every character of the formula.
+enum CharacterClass : std::uint8_t { kLetter = 1, kDigit = 2, kBlank = 4 };
+constexpr std::array<std::uint8_t, 256> kCharacterClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+    for (int c = 'A'; c <= 'Z'; ++c) classes[static_cast<std::size_t>(c)] = kLetter;
+    classes['_'] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) classes[static_cast<std::size_t>(c)] = kDigit;
+    classes[' '] = kBlank;
+    classes['\t'] = kBlank;
+    return classes;
+}();
+
+// True when `c` (a character, or kEnd) is of one of the classes.
+bool IsOf(int c, std::uint8_t classes) {
+    return c >= 0 && c < 256 && (kCharacterClasses[static_cast<std::size_t>(c)] & classes) != 0;
+}
+bool IsLetter(int c) { return IsOf(c, kLetter); }
+bool IsDigit(int c) { return IsOf(c, kDigit); }
+bool IsWordCharacter(int c) { return IsOf(c, kLetter | kDigit); }
 
 // A numeric lexeme (digits, point, fraction, E or D exponent) as a double.
 double LiteralValue(std::string text) {
@@ -286,7 +304,7 @@ int Scanner::Next(TokenValue& value) {
     value = TokenValue{};
     for (;;) {
         text_.clear();
-        ReadRun([](int c) { return c == ' ' || c == '\t'; }, false);
+        if (const int token = ScanInLine(value)) return token;
         const int c = Advance();
         switch (c) {
         case kEnd: return token::EndOfInput;
@@ -327,20 +345,90 @@ void Scanner::SkipLineComment() {
     }
 }
 
+// Skips the blanks before the next token on the current line, then reads the
+// common tokens straight from the line: a word, a number without exponent or
+// an operator, each followed by another character of the same line. Leaves
+// the position exactly as the character-by-character path would; answers 0
+// for anything else, with only the blanks read.
+int Scanner::ScanInLine(TokenValue& value) {
+    if (!pushedBack_.empty() || lineFeedPending_ || line_ >= static_cast<int>(lines_.size())) return 0;
+    const std::string_view text = lines_[static_cast<std::size_t>(line_)];
+    const auto classOf = [&text](std::size_t at) { return kCharacterClasses[static_cast<unsigned char>(text[at])]; };
+    std::size_t begin = next_;
+    while (begin < text.size() && classOf(begin) == kBlank) ++begin;
+    if (begin != next_) {
+        column_ = static_cast<int>(begin - 1);
+        next_ = begin;
+        lastFromLine_ = true;
+    }
+    if (begin >= text.size()) return 0;
+    // Tokens stay well inside the token buffer, lookahead included.
+    const std::size_t limit = std::min(text.size(), begin + kTokenBufferSize - 8);
+    const auto endOfRun = [&](std::size_t at, std::uint8_t classes) {
+        while (at < limit && (classOf(at) & classes) != 0) ++at;
+        return at;
+    };
+    // The position after a token whose last read was the character at `lookahead`.
+    const auto finish = [&](std::size_t lookahead, std::size_t next) {
+        column_ = static_cast<int>(lookahead);
+        next_ = next;
+        lastFromLine_ = lookahead + 1 == next;
+    };
+    const int c = static_cast<unsigned char>(text[begin]);
+    if (IsLetter(c)) {
+        const std::size_t end = endOfRun(begin + 1, kLetter | kDigit);
+        if (end >= limit) return 0;
+        finish(end, end);
+        return WordToken(text.substr(begin, end - begin), value);
+    }
+    if (IsDigit(c)) {
+        std::size_t end = endOfRun(begin + 1, kDigit);
+        const bool real = end < limit && text[end] == '.';
+        if (real) end = endOfRun(end + 1, kDigit);
+        if (end >= limit) return 0;
+        const char following = text[end];
+        if (following == 'E' || following == 'e' || following == 'D' || following == 'd') return 0;
+        const auto [stop, error] = std::from_chars(text.data() + begin, text.data() + end, value.number);
+        if (stop != text.data() + end || error != std::errc()) return 0;
+        finish(end, end);
+        return real ? token::RealLiteral : token::IntegerLiteral;
+    }
+    if (c == '/' || c == '.') return 0;
+    if (kPairStarts.Contains(c)) {
+        if (begin + 1 >= limit) return 0;
+        if (const int pair = SinglePairToken(c, static_cast<unsigned char>(text[begin + 1]))) {
+            finish(begin + 1, begin + 2);
+            value.number = pair;
+            return pair;
+        }
+        if (c == '&' || !kSingleCharacterTokens.Contains(c)) return 0;
+        finish(begin + 1, begin + 1);
+        value.number = c;
+        return c;
+    }
+    if (!kSingleCharacterTokens.Contains(c)) return 0;
+    finish(begin, begin + 1);
+    value.number = c;
+    return c;
+}
+
 int Scanner::ScanWord(TokenValue& value) {
     ReadRun(IsWordCharacter, true);
     int c;
     do { c = Advance(); } while (IsWordCharacter(c));
     if (c != kEnd) Retreat(1);
+    return WordToken(text_, value);
+}
 
-    if (MayBeKeyword(text_)) {
-        const auto keyword = Keywords().find(text_);
+int Scanner::WordToken(std::string_view word, TokenValue& value) {
+    if (MayBeKeyword(word)) {
+        const auto keyword = Keywords().find(word);
         if (keyword != Keywords().end()) {
             value.number = keyword->second;
             return keyword->second;
         }
     }
-    value.symbol = symbols_.LookUpOrInsert(std::string_view(text_).substr(0, kMaxNameLength));
+    value.symbol = symbols_.LookUpOrInsert(word.substr(0, kMaxNameLength));
     return token::Identifier;
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/compile_messages.h"
@@ -67,7 +68,9 @@ private:
 
     void SkipBlockComment();
     void SkipLineComment();
+    int ScanInLine(TokenValue& value);
     int ScanWord(TokenValue& value);
+    int WordToken(std::string_view word, TokenValue& value);
     int ScanNumber(TokenValue& value);
     void ScanDigits();
     int ScanOperator(int c, TokenValue& value);

@@ -7,6 +7,7 @@
 // half, and larger models still get correct addresses and jumps.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -32,25 +33,34 @@ inline constexpr std::size_t kMaxInstructionSize = 6;
 
 void AppendLittleEndian32(std::vector<std::uint8_t>& bytes, std::int32_t value);
 
-// The bytes of one instruction, held in place.
+// The bytes of one instruction, held in one machine word: an instruction is
+// encoded in a register and written out with a single store, rather than byte
+// by byte and then copied (which stalls the processor's store forwarding).
 class MachineCode {
 public:
+    static_assert(std::endian::native == std::endian::little, "the bytes are the word's bytes in memory order");
+    static_assert(kMaxInstructionSize <= sizeof(std::uint64_t));
+
     MachineCode() = default;
     MachineCode(std::initializer_list<std::uint8_t> bytes) {
-        for (const std::uint8_t byte : bytes) bytes_[size_++] = byte;
+        for (const std::uint8_t byte : bytes) AppendBits(byte, 1);
     }
-    void Append32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8) bytes_[size_++] = static_cast<std::uint8_t>(bits >> shift);
-    }
+    void Append32(std::int32_t value) { AppendBits(static_cast<std::uint32_t>(value), 4); }
 
-    const std::uint8_t* data() const { return bytes_.data(); }
-    const std::uint8_t* begin() const { return bytes_.data(); }
-    const std::uint8_t* end() const { return bytes_.data() + size_; }
+    // The bytes in order, lowest byte first; the bytes past size() are zero.
+    std::uint64_t Word() const { return word_; }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(&word_); }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size_; }
     std::size_t size() const { return size_; }
 
 private:
-    std::array<std::uint8_t, kMaxInstructionSize> bytes_{};
+    void AppendBits(std::uint64_t bits, std::uint8_t bytes) {
+        word_ |= bits << (8 * size_);
+        size_ = static_cast<std::uint8_t>(size_ + bytes);
+    }
+
+    std::uint64_t word_ = 0;
     std::uint8_t size_ = 0;
 };
 
