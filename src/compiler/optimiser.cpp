@@ -121,6 +121,36 @@ private:
     std::vector<std::uint32_t> lineNumberLoads_;
 };
 
+// The index of the first item of the sorted `items` for which `before` is
+// false, searched for outwards from index `near`: quick when searches follow
+// each other closely.
+template <class Items, class Before>
+std::size_t GallopLowerBound(const Items& items, std::size_t near, Before before) {
+    const std::size_t count = items.size();
+    std::size_t low = 0;
+    std::size_t high = count;
+    std::size_t step = 1;
+    near = std::min(near, count);
+    if (near < count && before(items[near])) {
+        low = near + 1;
+        while (low + step <= count && before(items[low + step - 1])) {
+            low += step;
+            step *= 2;
+        }
+        high = std::min(count, low + step);
+    } else {
+        high = near;
+        while (high >= step && !before(items[high - step])) {
+            high -= step;
+            step *= 2;
+        }
+        low = high >= step ? high - step : 0;
+    }
+    const auto first = items.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto last = items.begin() + static_cast<std::ptrdiff_t>(high);
+    return static_cast<std::size_t>(std::partition_point(first, last, before) - items.begin());
+}
+
 // Reports the position of a pass only when it moves. A pass's positions
 // count every window it looks at, a window looked at again included.
 class PassProgress {
@@ -268,12 +298,12 @@ bool RemovedBefore(const std::pair<std::int32_t, std::int32_t>& removal, std::in
     return removal.first < offset;
 }
 
-// The line a byte line moved to; a removed line gives 0.
-std::size_t MovedLine(std::size_t line, const std::vector<RemovedLine>& removed) {
-    const auto after = std::lower_bound(removed.begin(), removed.end(), line,
-                                        [](const RemovedLine& gone, std::size_t at) { return gone.line < at; });
-    if (after != removed.end() && after->line == line) return 0;
-    return line - static_cast<std::size_t>(after - removed.begin());
+// The line a byte line moved to; a removed line gives 0. Searches outwards
+// from `near`, the index the previous search ended at.
+std::size_t MovedLine(std::size_t line, const std::vector<RemovedLine>& removed, std::size_t& near) {
+    near = GallopLowerBound(removed, near, [line](const RemovedLine& gone) { return gone.line < line; });
+    if (near != removed.size() && removed[near].line == line) return 0;
+    return line - near;
 }
 
 }  // namespace
@@ -290,32 +320,7 @@ std::int32_t CodeRelocation::Map(std::int32_t offset) const {
 }
 
 std::int32_t CodeRelocation::Map(std::int32_t offset, std::size_t& near) const {
-    // Gallops from `near` to a range that holds the first removal at or after
-    // the offset, then searches that range.
-    const std::size_t count = removals_.size();
-    const auto before = [&](std::size_t index) { return RemovedBefore(removals_[index], offset); };
-    std::size_t low = 0;
-    std::size_t high = count;
-    std::size_t step = 1;
-    near = std::min(near, count);
-    if (near < count && before(near)) {
-        low = near + 1;
-        while (low + step <= count && before(low + step - 1)) {
-            low += step;
-            step *= 2;
-        }
-        high = std::min(count, low + step);
-    } else {
-        high = near;
-        while (high >= step && !before(high - step)) {
-            high -= step;
-            step *= 2;
-        }
-        low = high >= step ? high - step : 0;
-    }
-    const auto after = std::lower_bound(removals_.begin() + static_cast<std::ptrdiff_t>(low),
-                                        removals_.begin() + static_cast<std::ptrdiff_t>(high), offset, RemovedBefore);
-    near = static_cast<std::size_t>(after - removals_.begin());
+    near = GallopLowerBound(removals_, near, [offset](const auto& removal) { return RemovedBefore(removal, offset); });
     return near == 0 ? offset : offset - removals_[near - 1].second;
 }
 
@@ -346,10 +351,11 @@ CodeRelocation OptimiseListing(Listing& listing, std::vector<Label>& labels, con
     const std::size_t byteLineCount = lineCount + 1;
     Rebuild(listing, removed, relocation);
     std::size_t near = 0;
+    std::size_t nearLine = 0;
     for (Label& label : labels) {
         if (label.target >= 0) label.target = relocation.Map(label.target, near);
         label.jumpEnd = relocation.Map(label.jumpEnd, near);
-        if (label.jumpByteLine < byteLineCount) label.jumpByteLine = MovedLine(label.jumpByteLine, removed);
+        if (label.jumpByteLine < byteLineCount) label.jumpByteLine = MovedLine(label.jumpByteLine, removed, nearLine);
     }
     return relocation;
 }

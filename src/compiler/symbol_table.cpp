@@ -26,7 +26,7 @@ SymbolEntry* SymbolTable::ModelOwner() {
 }
 
 void SymbolTable::Initialise() {
-    byName_.clear();
+    byName_.Clear();
     libraryEntries_ = {};
     storage_.clear();
     parameters_.clear();
@@ -51,11 +51,8 @@ bool SymbolTable::Visible(const SymbolEntry& entry) const {
 }
 
 SymbolEntry* SymbolTable::Find(std::string_view name) const {
-    const auto found = byName_.find(name.substr(0, kMaxNameLength));
-    if (found == byName_.end()) return nullptr;
-    const std::vector<SymbolEntry*>& sameName = found->second;
-    for (auto entry = sameName.rbegin(); entry != sameName.rend(); ++entry) {
-        if (Visible(**entry)) return *entry;
+    for (SymbolEntry* entry = byName_.Newest(name.substr(0, kMaxNameLength)); entry != nullptr; entry = entry->hidden) {
+        if (Visible(*entry)) return entry;
     }
     return nullptr;
 }
@@ -78,7 +75,7 @@ SymbolEntry* SymbolTable::Insert(std::string name) {
     entry.address = nextSlot_;
     nextSlot_ += 4;
     entry.name = std::move(name);
-    byName_[entry.name].push_back(&entry);
+    byName_.Add(entry);
     lastInserted_ = &entry;
     return &entry;
 }
@@ -151,10 +148,7 @@ void SymbolTable::DeclareParameter(SymbolEntry& parameter, std::uint16_t kind) {
 }
 
 void SymbolTable::CloseFunction() {
-    for (SymbolEntry* parameter : parameters_) {
-        std::vector<SymbolEntry*>& sameName = byName_[parameter->name];
-        sameName.erase(std::remove(sameName.begin(), sameName.end(), parameter), sameName.end());
-    }
+    for (SymbolEntry* parameter : parameters_) byName_.Remove(*parameter);
     parameters_.clear();
     openFunction_ = nullptr;
 }

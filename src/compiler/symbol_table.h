@@ -11,11 +11,11 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "compiler/library_table.h"
+#include "compiler/symbol_index.h"
 
 namespace dorirav {
 
@@ -51,6 +51,9 @@ struct SymbolEntry {
     // For a constant, filled when the model is converted.
     double constantValue = 0.0;
     int constantKind = 0;
+    // The entry of the same name made before this one, which this one hides
+    // while both are in the index.
+    SymbolEntry* hidden = nullptr;
 
     bool Is(std::uint16_t flag) const { return (flags & flag) != 0; }
     bool OwnedByModel() const;
@@ -151,8 +154,7 @@ private:
 
     CompileMessages& messages_;
     std::deque<SymbolEntry> storage_;  // stable addresses; freed by Initialise
-    // Live entries by name, newest last.
-    std::unordered_map<std::string, std::vector<SymbolEntry*>, NameHash, std::equal_to<>> byName_;
+    SymbolIndex byName_;  // live entries by name
     // The "##fn" entries by slot; nothing can hide or replace them.
     std::array<const SymbolEntry*, kLibraryEntryCount> libraryEntries_{};
     std::vector<SymbolEntry*> parameters_;             // parameters not yet closed out
