@@ -102,6 +102,24 @@ std::vector<CompiledSymbol> Snapshot(const SymbolTable& symbols, const CodeReloc
     return snapshot;
 }
 
+// Generates each function as the parser completes it. When the listing is to
+// be optimised, the optimiser's removals in the function are worked out at
+// once, while its lines are still in the cache.
+class GeneratingSink final : public FunctionSink {
+public:
+    GeneratingSink(CodeGenerator& generator, RemovalPlan* plan) : generator_(generator), plan_(plan) {}
+
+    int CodeOffset() const override { return generator_.CodeOffset(); }
+    void GenerateFunction(SymbolEntry& function, SyntaxNode* body) override {
+        generator_.GenerateFunction(function, body);
+        if (plan_ != nullptr) plan_->AnalyseNewLines(generator_.GetListing());
+    }
+
+private:
+    CodeGenerator& generator_;
+    RemovalPlan* plan_;
+};
+
 // Reports parsing progress only when the position moves.
 class ParseProgress {
 public:
@@ -153,6 +171,8 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
     Scanner scanner(symbols, messages);
     messages.SetPositionSource(&scanner);
     CodeGenerator generator(symbols, messages);
+    RemovalPlan removalPlan;
+    GeneratingSink sink(generator, options.optimise ? &removalPlan : nullptr);
     CodeRelocation relocation;
 
     const LastLinePosition endOfFormula(lines);
@@ -164,7 +184,7 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
         for (const std::string& line : lines) sourceBytes += line.size() + 1;
         generator.ReserveForSource(sourceBytes);
         scanner.Reset(std::move(lines));
-        ParseModel(scanner, symbols, messages, generator);
+        ParseModel(scanner, symbols, messages, sink);
         messages.SetPositionSource(&endOfFormula);
         CheckEntryFunctions(symbols, messages);
     } catch (...) {
@@ -176,7 +196,8 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
         try {
             if (options.optimise) {
                 try {
-                    relocation = OptimiseListing(generator.GetListing(), generator.Labels(), options.progress);
+                    relocation =
+                        OptimiseListing(generator.GetListing(), generator.Labels(), options.progress, &removalPlan);
                 } catch (const std::invalid_argument&) {
                     // The listing and labels are untouched; convert them as they are.
                     result.optimisationFailed = true;

@@ -31,24 +31,28 @@ public:
         Known = 64,    // the other traits have been worked out
     };
 
-    explicit LineTexts(const Listing& listing) : listing_(listing), traits_(listing.CompletedLines()) {
+    // The lines [first, end) of the listing.
+    LineTexts(const Listing& listing, std::size_t first, std::size_t end)
+        : listing_(listing), first_(first), end_(end), traits_(end - first) {
         if (const auto loads = listing.LibraryLoads()) {
             // Only these lines can start a removal.
-            for (const Listing::LibraryLoad& load : *loads) {
+            const auto from = std::partition_point(loads->begin(), loads->end(),
+                                                   [first](const Listing::LibraryLoad& load) { return load.line < first; });
+            for (auto load = from; load != loads->end() && load->line < end; ++load) {
                 std::uint8_t traits = Plain | Known;
-                if (load.slotIndex == kAssignLoad.text.number) {
+                if (load->slotIndex == kAssignLoad.text.number) {
                     traits |= AssignLoad;
-                    assignLoads_.push_back(load.line);
+                    assignLoads_.push_back(load->line);
                 }
-                if (load.slotIndex == kLineNumberLoad.text.number) {
+                if (load->slotIndex == kLineNumberLoad.text.number) {
                     traits |= LineNumberLoad;
-                    lineNumberLoads_.push_back(load.line);
+                    lineNumberLoads_.push_back(load->line);
                 }
-                traits_[load.line] = traits;
+                TraitsAt(load->line) = traits;
             }
             return;
         }
-        for (std::size_t line = 0; line < traits_.size(); ++line) {
+        for (std::size_t line = first; line < end; ++line) {
             // Both loads looked for are library loads; a line of any other
             // single instruction can wait.
             const auto sole = listing_.SoleInstruction(line);
@@ -58,19 +62,21 @@ public:
         }
     }
 
-    std::size_t Count() const { return traits_.size(); }
+    std::size_t First() const { return first_; }
+    std::size_t End() const { return end_; }
     bool Is(std::size_t line, Trait trait) {
-        if (!(traits_[line] & Known)) traits_[line] |= TraitsOf(line) | Known;
-        return (traits_[line] & trait) != 0;
+        std::uint8_t& traits = TraitsAt(line);
+        if (!(traits & Known)) traits |= TraitsOf(line) | Known;
+        return (traits & trait) != 0;
     }
-    void Remove(std::size_t line) { traits_[line] |= Removed; }
+    void Remove(std::size_t line) { TraitsAt(line) |= Removed; }
     const std::vector<std::uint32_t>& AssignLoads() const { return assignLoads_; }
     const std::vector<std::uint32_t>& LineNumberLoads() const { return lineNumberLoads_; }
 
-    // The first line after `line` that has not been removed; Count() if none.
+    // The first line after `line` that has not been removed; End() if none.
     std::size_t NextKept(std::size_t line) const {
         do ++line;
-        while (line < traits_.size() && (traits_[line] & Removed));
+        while (line < end_ && (traits_[line - first_] & Removed));
         return line;
     }
 
@@ -115,7 +121,11 @@ private:
         return traits;
     }
 
+    std::uint8_t& TraitsAt(std::size_t line) { return traits_[line - first_]; }
+
     const Listing& listing_;
+    std::size_t first_;
+    std::size_t end_;
     std::vector<std::uint8_t> traits_;
     std::vector<std::uint32_t> assignLoads_;
     std::vector<std::uint32_t> lineNumberLoads_;
@@ -181,21 +191,15 @@ private:
 // becomes push source; push destination; assign. The windows of the pass are
 // looked at front to back, each again after a removal in it; a removal needs
 // an assignment load third in its window, so only those windows are visited.
-// Returns the removed lines in order.
-std::vector<std::uint32_t> DropCopiesThroughTemporaries(LineTexts& text, PassProgress progress) {
+// Appends the removed lines in order.
+void DropCopiesThroughTemporaries(LineTexts& text, std::vector<std::uint32_t>& removed) {
     using T = LineTexts;
-    std::vector<std::uint32_t> removed;
-    const std::size_t count = text.Count();
+    const std::size_t end = text.End();
     std::size_t nextWindow = 0;  // the first line not yet looked at as a window start
     for (const std::uint32_t anchor : text.AssignLoads()) {
-        if (anchor < 2 || anchor - 2 < nextWindow) continue;
-        const std::size_t first = anchor - 2;
-        // Before this window come the lines kept and each window looked at twice.
-        std::size_t position = first - 3 * (removed.size() / 4);
-        std::size_t rest = first + 1;  // the window is `first` then the lines from `rest` on
-        for (;; ++position) {
-            progress.Through(position);
-            if (rest + 6 >= count) break;
+        if (anchor < text.First() + 2 || anchor - 2 < nextWindow) continue;
+        std::size_t rest = anchor - 1;  // the window is the line before `rest`, then the lines from `rest` on
+        while (rest + 6 < end) {
             const bool drops = text.Is(rest + 1, T::AssignLoad) && text.Is(rest + 2, T::CallEax) &&
                                text.Is(rest + 5, T::AssignLoad) && text.Is(rest, T::Plain) &&
                                text.Is(rest + 4, T::Plain) && text.Same(rest, rest + 3);
@@ -208,33 +212,22 @@ std::vector<std::uint32_t> DropCopiesThroughTemporaries(LineTexts& text, PassPro
         }
         nextWindow = rest;
     }
-    progress.Through(count - 3 * (removed.size() / 4) - 1);
-    return removed;
 }
 
 // X Y X Y where X Y records the current line: the second record goes. Runs
 // over the lines the first pass kept, visiting only windows that start with
-// a line-number load. Returns the removed lines in order.
-std::vector<std::uint32_t> DropRepeatedLineRecords(LineTexts& text, std::span<const std::uint32_t> removedBefore,
-                                                   PassProgress progress) {
+// a line-number load. Appends the removed lines in order.
+void DropRepeatedLineRecords(LineTexts& text, std::vector<std::uint32_t>& removed) {
     using T = LineTexts;
-    std::vector<std::uint32_t> removed;
-    const std::size_t count = text.Count();
+    const std::size_t end = text.End();
     std::size_t nextWindow = 0;
-    auto removedEarlier = removedBefore.begin();
     for (const std::uint32_t first : text.LineNumberLoads()) {
         if (first < nextWindow || text.Is(first, T::Removed)) continue;
-        while (removedEarlier != removedBefore.end() && *removedEarlier < first) ++removedEarlier;
-        // Before this window come the first pass's survivors it keeps, and
-        // each window this pass looked at twice.
-        const std::size_t kept = first - static_cast<std::size_t>(removedEarlier - removedBefore.begin());
-        std::size_t position = kept - removed.size() / 2;
         std::size_t second = text.NextKept(first);
-        std::size_t third = second < count ? text.NextKept(second) : count;
-        for (;; ++position) {
-            progress.Through(position);
-            const std::size_t fourth = third < count ? text.NextKept(third) : count;
-            if (fourth >= count) break;
+        std::size_t third = second < end ? text.NextKept(second) : end;
+        for (;;) {
+            const std::size_t fourth = third < end ? text.NextKept(third) : end;
+            if (fourth >= end) break;
             const bool drops = text.Is(first, T::LineNumberLoad) && text.Is(second, T::LineStore) &&
                                text.Same(third, first) && text.Same(fourth, second);
             if (!drops) break;
@@ -248,9 +241,26 @@ std::vector<std::uint32_t> DropRepeatedLineRecords(LineTexts& text, std::span<co
         }
         nextWindow = second;
     }
-    const std::size_t keptByFirstPass = count - removedBefore.size();
-    if (keptByFirstPass != 0) progress.Through(keptByFirstPass - removed.size() / 2 - 1);
-    return removed;
+}
+
+// Both passes over the lines [first, end), which hold whole functions: no
+// window of either pass reaches past the exit code of a function.
+void FindRemovals(const Listing& listing, std::size_t first, std::size_t end, std::vector<std::uint32_t>& copies,
+                  std::vector<std::uint32_t>& lineRecords) {
+    LineTexts text(listing, first, end);
+    DropCopiesThroughTemporaries(text, copies);
+    DropRepeatedLineRecords(text, lineRecords);
+}
+
+// The positions each pass reports depend only on how many lines it removed:
+// a pass's positions count the lines it keeps and every window it looked at
+// again after a removal.
+void ReportPasses(const OptimiserProgress& progress, std::size_t lineCount, std::size_t copies,
+                  std::size_t lineRecords) {
+    if (!progress || lineCount == 0) return;
+    PassProgress(progress, 50, 15, lineCount).Through(lineCount - 3 * (copies / 4) - 1);
+    const std::size_t keptByFirstPass = lineCount - copies;
+    if (keptByFirstPass != 0) PassProgress(progress, 65, 35, lineCount).Through(keptByFirstPass - lineRecords / 2 - 1);
 }
 
 std::int32_t Trailing32(std::span<const std::uint8_t> bytes) {
@@ -324,19 +334,28 @@ std::int32_t CodeRelocation::Map(std::int32_t offset, std::size_t& near) const {
     return near == 0 ? offset : offset - removals_[near - 1].second;
 }
 
-CodeRelocation OptimiseListing(Listing& listing, std::vector<Label>& labels, const OptimiserProgress& progress) {
+void RemovalPlan::AnalyseNewLines(const Listing& listing) {
+    const std::size_t end = listing.CompletedLines();
+    if (end > analysedLines_) FindRemovals(listing, analysedLines_, end, copies_, lineRecords_);
+    analysedLines_ = end;
+}
+
+CodeRelocation OptimiseListing(Listing& listing, std::vector<Label>& labels, const OptimiserProgress& progress,
+                               RemovalPlan* plan) {
     if (listing.HasOpenTextLine()) throw std::invalid_argument("the listing's last line is still open");
     const std::size_t lineCount = listing.CompletedLines();
     std::vector<std::uint32_t> removedLines;
-    {
-        LineTexts text(listing);
-        removedLines = DropCopiesThroughTemporaries(text, PassProgress(progress, 50, 15, lineCount));
-        const std::vector<std::uint32_t> secondPass =
-            DropRepeatedLineRecords(text, removedLines, PassProgress(progress, 65, 35, lineCount));
-        const auto firstPassEnd = static_cast<std::ptrdiff_t>(removedLines.size());
-        removedLines.insert(removedLines.end(), secondPass.begin(), secondPass.end());
-        std::inplace_merge(removedLines.begin(), removedLines.begin() + firstPassEnd, removedLines.end());
+    std::vector<std::uint32_t> lineRecords;
+    if (plan != nullptr && plan->AnalysedLines() == lineCount) {
+        removedLines = std::move(plan->copies_);
+        lineRecords = std::move(plan->lineRecords_);
+    } else {
+        FindRemovals(listing, 0, lineCount, removedLines, lineRecords);
     }
+    ReportPasses(progress, lineCount, removedLines.size(), lineRecords.size());
+    const auto firstPassEnd = static_cast<std::ptrdiff_t>(removedLines.size());
+    removedLines.insert(removedLines.end(), lineRecords.begin(), lineRecords.end());
+    std::inplace_merge(removedLines.begin(), removedLines.begin() + firstPassEnd, removedLines.end());
 
     CodeRelocation relocation;
     std::vector<RemovedLine> removed;

@@ -34,11 +34,32 @@ private:
 // Called with the progress position (50 to 100) as the passes advance.
 using OptimiserProgress = std::function<void(int position)>;
 
+class RemovalPlan;
+
 // Optimises the listing and moves the labels with their code. Function code
-// addresses are the caller's to move, through the returned relocation.
+// addresses are the caller's to move, through the returned relocation. A plan
+// that has analysed every line saves the passes; it is used up.
 // Throws std::invalid_argument for a listing whose byte lines cannot be read;
 // the listing and the labels are then left exactly as they were.
 CodeRelocation OptimiseListing(Listing& listing, std::vector<Label>& labels,
-                               const OptimiserProgress& progress = {});
+                               const OptimiserProgress& progress = {}, RemovalPlan* plan = nullptr);
+
+// The lines the passes will remove, worked out a part of the listing at a
+// time, each part as soon as it is complete and its lines are still in the
+// processor's cache. A part must hold whole functions: no window of either
+// pass reaches past a function's exit code.
+class RemovalPlan {
+public:
+    // Works out the removals in the completed lines added since the last call.
+    void AnalyseNewLines(const Listing& listing);
+    std::size_t AnalysedLines() const { return analysedLines_; }
+
+private:
+    friend CodeRelocation OptimiseListing(Listing&, std::vector<Label>&, const OptimiserProgress&, RemovalPlan*);
+
+    std::vector<std::uint32_t> copies_;       // removed by the first pass, in order
+    std::vector<std::uint32_t> lineRecords_;  // removed by the second pass, in order
+    std::size_t analysedLines_ = 0;
+};
 
 }  // namespace dorirav
