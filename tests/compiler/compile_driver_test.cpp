@@ -8,6 +8,7 @@
 
 #include "compiler/compile_driver_symbols.h"
 #include "compiler/library_table.h"
+#include "compiler/optimiser.h"
 #include "compiler/symbol_table.h"
 #include "compiler/syntax_tree.h"
 
@@ -125,6 +126,24 @@ TEST(CompileDriverEntries, EveryEntryPointsAtItsFunctionWithOrWithoutOptimisatio
         for (const std::int32_t entry : {result.initialisationEntry, result.mainEntry, result.finalisationEntry})
             EXPECT_EQ(CodeByte(result, entry), 0x55) << entry;
     }
+}
+
+// The compile works out the optimiser's removals function by function as the
+// code is generated; they must be exactly those of both passes run over the
+// whole unoptimised listing.
+TEST(CompileDriverOptimisation, RemovalsFoundPerFunctionMatchThePassesOverTheWholeListing) {
+    const std::string formula =
+        "function g(a) {\nb = a;\nwhile (b > 0) b--;\nreturn min(b, a) + sqrt(Abs(a));\n}\n"
+        "function f(p, &q) {\nq = p * 2 + q;\nif (q > 1) q = q - 1; else q = g(p);\nreturn q;\n}\n"
+        "function Main() {\nx = f(A, x) + g(x);\nx = g(f(x, B));\nA = x + 1; A = A * 2;\nreturn g(A);\n}";
+    const CompileResult optimised = Compile(formula, true);
+    CompileResult wholeListing = Compile(formula, false);
+    ASSERT_TRUE(optimised.converted && wholeListing.converted);
+    std::vector<Label> noLabels;
+    OptimiseListing(wholeListing.listing, noLabels);
+    EXPECT_LT(optimised.listing.TextLines().size(), Compile(formula, false).listing.TextLines().size());
+    EXPECT_EQ(optimised.listing.TextLines(), wholeListing.listing.TextLines());
+    EXPECT_EQ(optimised.listing.ByteLines(), wholeListing.listing.ByteLines());
 }
 
 TEST(CompileDriverChecks, EntryFunctionProblemsFailTheCompile) {
