@@ -113,8 +113,10 @@ const BuiltInForm* FindBuiltIn(int kind);
 std::optional<LibraryEntry> BinaryOperatorEntry(int kind);
 
 // True for a leaf naming a variable, a constant or a parameter.
-bool IsLeaf(const SyntaxNode* node);
+inline bool IsLeaf(const SyntaxNode* node) { return node != nullptr && node->kind == node_kind::Name; }
 // True for `x++` and `x--`, whose value is the variable after the step.
-bool IsStep(const SyntaxNode* node);
+inline bool IsStep(const SyntaxNode* node) {
+    return node != nullptr && (node->kind == token::Increment || node->kind == token::Decrement);
+}
 
 }  // namespace dorirav

@@ -116,12 +116,6 @@ const SyntaxNode* Required(const SyntaxNode* node, int slot) {
 
 }  // namespace
 
-bool IsLeaf(const SyntaxNode* node) { return node != nullptr && node->kind == node_kind::Name; }
-
-bool IsStep(const SyntaxNode* node) {
-    return node != nullptr && (node->kind == token::Increment || node->kind == token::Decrement);
-}
-
 const BuiltInForm* FindBuiltIn(int kind) {
     // Node kinds are token numbers, below 350: a direct table beats a search.
     static constexpr std::size_t kKinds = 350;

@@ -31,6 +31,8 @@ void Listing::Reserve(std::size_t instructions, std::size_t codeBytes) {
     code_.Reserve(codeBytes);
     pieces_.reserve(instructions);
     lines_.reserve(instructions + 1);
+    // Generated code loads a library slot for about every third instruction.
+    libraryLoads_.reserve(instructions / 3);
 }
 
 std::int32_t Listing::AddText(std::string_view text, std::int32_t number) {

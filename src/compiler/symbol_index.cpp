@@ -31,6 +31,22 @@ std::uint64_t HashName(std::string_view name) {
     return hash;
 }
 
+// Compares short names a word at a time instead of calling memcmp.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t at = 0;
+    for (; a.size() - at >= 8; at += 8) {
+        std::uint64_t left;
+        std::uint64_t right;
+        std::memcpy(&left, a.data() + at, sizeof left);
+        std::memcpy(&right, b.data() + at, sizeof right);
+        if (left != right) return false;
+    }
+    for (; at < a.size(); ++at)
+        if (a[at] != b[at]) return false;
+    return true;
+}
+
 }  // namespace
 
 void SymbolIndex::Clear() {
@@ -42,7 +58,7 @@ std::size_t SymbolIndex::BucketOf(std::string_view name, std::uint64_t hash) con
     const std::size_t mask = buckets_.size() - 1;
     for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
         const Bucket& bucket = buckets_[index];
-        if (!bucket.occupied || (bucket.hash == hash && bucket.name == name)) return index;
+        if (!bucket.occupied || (bucket.hash == hash && SameName(bucket.name, name))) return index;
     }
 }
 

@@ -192,19 +192,9 @@ void SymbolTable::EndTemporaries(const SymbolEntry& function) {
     temporariesSoFar_ = function.temporariesCreated;
 }
 
-SymbolEntry* SymbolTable::TemporaryEntry(int number) const {
-    // Temporaries are numbered 1, 2, ... in the order they are made.
-    if (number < 1 || static_cast<std::size_t>(number) > temporaries_.size()) return nullptr;
-    return temporaries_[static_cast<std::size_t>(number - 1)].entry;
-}
-
-std::int32_t SymbolTable::LibrarySlot(LibraryEntry entry) {
-    const SymbolEntry* symbol = libraryEntries_[static_cast<std::size_t>(LibrarySlotIndex(entry))];
-    if (symbol == nullptr) {
-        messages_.Report("Function " + LibrarySymbolName(entry) + " not found!");
-        return 0;
-    }
-    return symbol->address;
+std::int32_t SymbolTable::MissingLibrarySlot(LibraryEntry entry) {
+    messages_.Report("Function " + LibrarySymbolName(entry) + " not found!");
+    return 0;
 }
 
 std::vector<const SymbolEntry*> SymbolTable::Entries() const {

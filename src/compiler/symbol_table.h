@@ -128,12 +128,19 @@ public:
     int NextTemporary(SymbolEntry& function);
     void EndTemporaries(const SymbolEntry& function);
     // The entry of temporary `number`; null when there is none.
-    SymbolEntry* TemporaryEntry(int number) const;
+    SymbolEntry* TemporaryEntry(int number) const {
+        // Temporaries are numbered 1, 2, ... in the order they are made.
+        if (number < 1 || static_cast<std::size_t>(number) > temporaries_.size()) return nullptr;
+        return temporaries_[static_cast<std::size_t>(number - 1)].entry;
+    }
     const std::vector<TTempVar>& Temporaries() const { return temporaries_; }
 
     // The data-slot address of the entry's "##fn" symbol; reports
     // "Function ##fn<name> not found!" and gives 0 before Initialise.
-    std::int32_t LibrarySlot(LibraryEntry entry);
+    std::int32_t LibrarySlot(LibraryEntry entry) {
+        const SymbolEntry* symbol = libraryEntries_[static_cast<std::size_t>(LibrarySlotIndex(entry))];
+        return symbol != nullptr ? symbol->address : MissingLibrarySlot(entry);
+    }
 
     // The next free data-slot address.
     std::int32_t NextSlotAddress() const { return nextSlot_; }
@@ -151,6 +158,7 @@ private:
     void GiveBackSlot(const SymbolEntry& entry);
     void DeclareParameter(SymbolEntry& parameter, std::uint16_t kind);
     [[noreturn]] void Abandon(const char* message);
+    std::int32_t MissingLibrarySlot(LibraryEntry entry);
 
     CompileMessages& messages_;
     std::deque<SymbolEntry> storage_;  // stable addresses; freed by Initialise
