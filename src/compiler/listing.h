@@ -177,6 +177,15 @@ inline std::size_t RelativeInstructionSize(std::span<const std::uint8_t> bytes) 
     return 0;
 }
 
+// The same test on an instruction's word, which the compiler can decide
+// while building the code generator for instructions of known opcodes.
+inline bool IsRelativeInstruction(const MachineCode& code) {
+    const std::uint64_t opcode = code.Word() & 0xFF;
+    const std::uint64_t twoBytes = code.Word() & 0xFFFF;
+    return (code.size() == kCallSize && (opcode == 0xE8 || opcode == 0xE9)) ||
+           (code.size() == kJzSize && twoBytes == 0x840F);
+}
+
 inline void Listing::CloseLine() {
     textOpen_ = false;
     const std::size_t line = lines_.size() - 1;
@@ -213,15 +222,20 @@ inline void Listing::Complete(const Instruction& instruction) {
         CompleteOpenLine(instruction);
         return;
     }
-    // A line of this instruction alone: what CloseLine finds out from the
-    // line is known from the instruction.
-    Begin(instruction);
-    textOpen_ = false;
-    const std::size_t line = lines_.size() - 1;
-    if (RelativeInstructionSize(std::span(instruction.bytes.data(), instruction.bytes.size())) != 0) {
-        relativeLines_.push_back(static_cast<std::uint32_t>(line));
-    } else {
-        NoteLibraryLoad(line, pieces_.back());
+    // A line of this instruction alone, made from the instruction's parts:
+    // what CloseLine finds out from the line is known from the instruction.
+    const InstructionText& text = instruction.text;
+    const MachineCode bytes = instruction.bytes;
+    Changed();
+    Piece piece{Piece::Kind::Instruction, text.form, text.base, text.number};
+    if (HasText(piece)) piece.number = AddText(text.name, text.number);
+    const auto line = static_cast<std::uint32_t>(lines_.size() - 1);
+    pieces_.push_back(piece);
+    code_.Append(bytes);
+    if (IsRelativeInstruction(bytes)) {
+        relativeLines_.push_back(line);
+    } else if (text.form == InstructionForm::LoadLibrary && text.base == OperandBase::Edi) {
+        libraryLoads_.push_back({line, piece.number});
     }
     lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
 }
