@@ -9,41 +9,55 @@ namespace {
 
 constexpr std::size_t kFirstBucketCount = 256;
 
-// Names are short: mixed eight characters at a time.
+std::uint64_t Load64(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+std::uint32_t Load32(const char* at) {
+    std::uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Names are short: hashed a word at a time, the last word loaded from the
+// name's end (overlapping the one before), with no loop over characters.
 std::uint64_t HashName(std::string_view name) {
     constexpr std::uint64_t kMultiplier = 0xff51afd7ed558ccdull;
-    std::uint64_t hash = name.size() * 0x9e3779b97f4a7c15ull;
+    const char* text = name.data();
+    const std::size_t size = name.size();
+    std::uint64_t hash = size * 0x9e3779b97f4a7c15ull;
     const auto mix = [&hash](std::uint64_t word) {
         hash = (hash ^ word) * kMultiplier;
         hash ^= hash >> 29;
     };
-    std::size_t at = 0;
-    for (; name.size() - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, name.data() + at, sizeof word);
-        mix(word);
-    }
-    if (at < name.size()) {
-        std::uint64_t word = 0;
-        for (std::size_t k = at; k < name.size(); ++k) word |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * (k - at));
-        mix(word);
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) mix(Load64(text + at));
+        mix(Load64(text + size - 8));
+    } else if (size >= 4) {
+        mix(std::uint64_t{Load32(text)} << 32 | Load32(text + size - 4));
+    } else if (size > 0) {
+        const auto byte = [text](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(text[at])}; };
+        mix(byte(0) << 16 | byte(size / 2) << 8 | byte(size - 1));
     }
     return hash;
 }
 
-// Compares short names a word at a time instead of calling memcmp.
+// Compares names the same way: equal sizes, then words from both ends.
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    std::size_t at = 0;
-    for (; a.size() - at >= 8; at += 8) {
-        std::uint64_t left;
-        std::uint64_t right;
-        std::memcpy(&left, a.data() + at, sizeof left);
-        std::memcpy(&right, b.data() + at, sizeof right);
-        if (left != right) return false;
+    const std::size_t size = a.size();
+    if (size != b.size()) return false;
+    const char* left = a.data();
+    const char* right = b.data();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8)
+            if (Load64(left + at) != Load64(right + at)) return false;
+        return Load64(left + size - 8) == Load64(right + size - 8);
     }
-    for (; at < a.size(); ++at)
-        if (a[at] != b[at]) return false;
+    if (size >= 4) return Load32(left) == Load32(right) && Load32(left + size - 4) == Load32(right + size - 4);
+    for (std::size_t at = 0; at < size; ++at)
+        if (left[at] != right[at]) return false;
     return true;
 }
 
