@@ -67,18 +67,17 @@ void CompileGeneratedModel(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Baseline: the least any compiler does with the same model, taking a copy of
-// its lines (as CompileFormula does) and splitting them into words, numbers
-// and other characters, with nothing looked up or generated.
+// Baseline: the least any compiler does with the same model, reading its
+// lines in place (as CompileFormula does) and splitting them into words,
+// numbers and other characters, with nothing looked up or generated.
 void ReadGeneratedModel(benchmark::State& state) {
     const std::vector<std::string> model = GeneratedModel();
     const auto isWordCharacter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
     };
     for (auto _ : state) {
-        const std::vector<std::string> lines = model;
         std::int64_t tokens = 0;
-        for (const std::string& line : lines) {
+        for (const std::string& line : model) {
             for (std::size_t at = 0; at < line.size();) {
                 if (line[at] == ' ') {
                     ++at;

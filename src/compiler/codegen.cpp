@@ -16,13 +16,14 @@ CodeGenerator::CodeGenerator(SymbolTable& symbols, CompileMessages& messages)
 
 void CodeGenerator::ReserveForSource(std::size_t sourceBytes) {
     // Dense arithmetic gives about three instructions and sixteen code bytes
-    // per four characters; sparser text leaves part of the room untouched.
+    // per four characters; the room is made a little larger, as growing the
+    // listing would copy it, and room not written to costs no memory.
     // Room is only a hint: a huge formula, mostly comments perhaps, must not
     // fail here.
     constexpr std::size_t kLargestHint = std::size_t{8} << 20;
     const std::size_t hint = std::min(sourceBytes, kLargestHint);
     try {
-        listing_.Reserve(hint / 4 * 3, hint * 4);
+        listing_.Reserve(hint, hint * 5);
     } catch (const std::bad_alloc&) {
     }
 }

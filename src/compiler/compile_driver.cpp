@@ -164,7 +164,7 @@ std::string SlotName(const std::string& name, bool ownedByFunction) {
     return name.substr(0, kMaxNameLength - kLocalSuffix.size()) + std::string(kLocalSuffix);
 }
 
-CompileResult CompileFormula(std::vector<std::string> lines, const CompileOptions& options) {
+CompileResult CompileFormula(const std::vector<std::string>& lines, const CompileOptions& options) {
     CompileResult result;
     CompileMessages messages;
     SymbolTable symbols(messages);
@@ -183,7 +183,7 @@ CompileResult CompileFormula(std::vector<std::string> lines, const CompileOption
         std::size_t sourceBytes = 0;
         for (const std::string& line : lines) sourceBytes += line.size() + 1;
         generator.ReserveForSource(sourceBytes);
-        scanner.Reset(std::move(lines));
+        scanner.ResetBorrowed(lines);
         ParseModel(scanner, symbols, messages, sink);
         messages.SetPositionSource(&endOfFormula);
         CheckEntryFunctions(symbols, messages);

@@ -77,7 +77,7 @@ std::vector<std::string> SplitFormulaLines(std::string_view formula);
 
 // Compiles the formula given as its lines. Whatever the text, its problems
 // end up as messages, never as exceptions.
-CompileResult CompileFormula(std::vector<std::string> lines, const CompileOptions& options = {});
+CompileResult CompileFormula(const std::vector<std::string>& lines, const CompileOptions& options = {});
 
 // The slot name of a symbol: a variable owned by a function gets
 // kLocalSuffix, shortening the name so that the whole stays within 32

@@ -213,7 +213,13 @@ Scanner::Scanner(SymbolTable& symbols, CompileMessages& messages)
 }
 
 void Scanner::Reset(std::vector<std::string> lines) {
-    lines_ = std::move(lines);
+    ownedLines_ = std::move(lines);
+    ResetBorrowed(ownedLines_);
+}
+
+void Scanner::ResetBorrowed(std::span<const std::string> lines) {
+    if (lines.data() != ownedLines_.data()) ownedLines_.clear();
+    lines_ = lines;
     line_ = 0;
     column_ = 0;
     next_ = 0;

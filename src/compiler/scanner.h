@@ -5,6 +5,7 @@
 // table as they are scanned.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 
     // Binds the scanner to a formula given as its lines and starts at the top.
     void Reset(std::vector<std::string> lines);
+    // As Reset, reading the caller's lines, which must outlive the scan.
+    void ResetBorrowed(std::span<const std::string> lines);
 
     // The next token number (0 at the end of input), with its value. Reports
     // unknown characters and goes on; throws CompileAbandoned (after
@@ -78,7 +81,8 @@ private:
     SymbolTable& symbols_;
     CompileMessages& messages_;
 
-    std::vector<std::string> lines_;
+    std::vector<std::string> ownedLines_;
+    std::span<const std::string> lines_;
     int line_ = 0;
     int column_ = 0;
     std::size_t next_ = 0;

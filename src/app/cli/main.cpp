@@ -5,6 +5,7 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/commands.h"
+#include "model/process_memory.h"
 
 namespace dorirav::cli {
 namespace {
@@ -49,6 +50,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace dorirav::cli
 
 int main(int argc, char** argv) {
+    dorirav::KeepFreedMemoryForReuse();
     using namespace dorirav::cli;
     if (argc < 2) {
         PrintUsage(std::cerr);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <clocale>
 
+#include "model/process_memory.h"
 #include "screenshots.h"
 #include "ui/frame/command_icons.h"
 #include "ui/frame/main_window.h"
@@ -15,6 +16,7 @@
 #include "ui/structure/object_views.h"
 
 int main(int argc, char** argv) {
+    dorirav::KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DORIRavevid"));
     // Numbers in files are written with "." whatever the user's locale.
