@@ -6,10 +6,6 @@ namespace dorirav {
 
 namespace {
 
-bool IsChainKind(int kind) { return kind == node_kind::Sequence || kind == node_kind::ArgumentList; }
-
-int DepthOf(const SyntaxNode* node) { return node ? node->depth : 0; }
-
 template <typename Node>
 std::vector<Node*> ChainItemsOf(Node* chain, int chainKind) {
     std::vector<Node*> items;
@@ -23,19 +19,10 @@ std::vector<Node*> ChainItemsOf(Node* chain, int chainKind) {
 
 }  // namespace
 
-SyntaxNode* SyntaxTree::Make(int kind, int line, SymbolEntry* symbol, SyntaxNode* a, SyntaxNode* b,
-                             SyntaxNode* c, SyntaxNode* d, SyntaxNode* e) {
-    if (used_ == blocks_.size() * kBlockNodes) blocks_.push_back(std::make_unique<SyntaxNode[]>(kBlockNodes));
-    SyntaxNode& node = blocks_[used_ / kBlockNodes][used_ % kBlockNodes];
-    ++used_;
-    node = SyntaxNode{kind, line, symbol, {a, b, c, d, e}};
-    // Chain links add no depth: chains are walked by ChainItems, not recursion.
-    if (IsChainKind(kind)) {
-        node.depth = std::max(DepthOf(a), DepthOf(b) + 1);
-    } else {
-        node.depth = 1 + std::max({DepthOf(a), DepthOf(b), DepthOf(c), DepthOf(d), DepthOf(e)});
-    }
-    return &node;
+void SyntaxTree::NextBlock() {
+    if (nextBlock_ == blocks_.size()) blocks_.push_back(std::make_unique<SyntaxNode[]>(kBlockNodes));
+    next_ = blocks_[nextBlock_++].get();
+    blockEnd_ = next_ + kBlockNodes;
 }
 
 std::vector<SyntaxNode*> ChainItems(SyntaxNode* chain, int chainKind) { return ChainItemsOf(chain, chainKind); }

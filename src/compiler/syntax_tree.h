@@ -3,6 +3,7 @@
 // each function body, and the interface through which completed functions
 // reach code generation.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -172,16 +173,37 @@ std::vector<const SyntaxNode*> ChainItems(const SyntaxNode* chain, int chainKind
 class SyntaxTree {
 public:
     // Throws std::bad_alloc when memory runs out; the parser reports that.
+    // Made once per token or so: kept inline.
     SyntaxNode* Make(int kind, int line, SymbolEntry* symbol = nullptr,
                      SyntaxNode* a = nullptr, SyntaxNode* b = nullptr,
-                     SyntaxNode* c = nullptr, SyntaxNode* d = nullptr, SyntaxNode* e = nullptr);
-    void Clear() { used_ = 0; }
+                     SyntaxNode* c = nullptr, SyntaxNode* d = nullptr, SyntaxNode* e = nullptr) {
+        if (next_ == blockEnd_) NextBlock();
+        SyntaxNode& node = *next_++;
+        node = SyntaxNode{kind, line, symbol, {a, b, c, d, e}};
+        // Chain links add no depth: chains are walked by ChainItems, not recursion.
+        const auto depthOf = [](const SyntaxNode* operand) { return operand != nullptr ? operand->depth : 0; };
+        if (kind == node_kind::Sequence || kind == node_kind::ArgumentList) {
+            node.depth = std::max(depthOf(a), depthOf(b) + 1);
+        } else {
+            node.depth = 1 + std::max({depthOf(a), depthOf(b), depthOf(c), depthOf(d), depthOf(e)});
+        }
+        return &node;
+    }
+    void Clear() {
+        nextBlock_ = 0;
+        next_ = blockEnd_ = nullptr;
+    }
 
 private:
     static constexpr std::size_t kBlockNodes = 1024;
 
+    // Moves on to the next block, making it when there is none.
+    void NextBlock();
+
     std::vector<std::unique_ptr<SyntaxNode[]>> blocks_;
-    std::size_t used_ = 0;  // nodes handed out since the last Clear
+    std::size_t nextBlock_ = 0;  // the block after the one being filled
+    SyntaxNode* next_ = nullptr;
+    SyntaxNode* blockEnd_ = nullptr;
 };
 
 // Receives each function as soon as its closing brace has been read.
