@@ -50,6 +50,7 @@ public:
                 }
                 TraitsAt(load->line) = traits;
             }
+            loadsKnown_ = true;
             return;
         }
         for (std::size_t line = first; line < end; ++line) {
@@ -66,7 +67,11 @@ public:
     std::size_t End() const { return end_; }
     bool Is(std::size_t line, Trait trait) {
         std::uint8_t& traits = TraitsAt(line);
-        if (!(traits & Known)) traits |= TraitsOf(line) | Known;
+        if (!(traits & Known)) {
+            // Every load looked for has been found up front.
+            if (loadsKnown_ && (trait == AssignLoad || trait == LineNumberLoad)) return false;
+            traits |= TraitsOf(line) | Known;
+        }
         return (traits & trait) != 0;
     }
     void Remove(std::size_t line) { TraitsAt(line) |= Removed; }
@@ -127,6 +132,7 @@ private:
     std::size_t first_;
     std::size_t end_;
     std::vector<std::uint8_t> traits_;
+    bool loadsKnown_ = false;
     std::vector<std::uint32_t> assignLoads_;
     std::vector<std::uint32_t> lineNumberLoads_;
 };
@@ -228,8 +234,10 @@ void DropRepeatedLineRecords(LineTexts& text, std::vector<std::uint32_t>& remove
         for (;;) {
             const std::size_t fourth = third < end ? text.NextKept(third) : end;
             if (fourth >= end) break;
+            // The window's first line is a line-number load, so the third
+            // reads the same exactly when it is one too.
             const bool drops = text.Is(first, T::LineNumberLoad) && text.Is(second, T::LineStore) &&
-                               text.Same(third, first) && text.Same(fourth, second);
+                               text.Is(third, T::LineNumberLoad) && text.Same(fourth, second);
             if (!drops) break;
             // The window closes up behind its first line.
             for (const std::size_t line : {second, third}) {
