@@ -1,6 +1,7 @@
 #include "compiler/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <unordered_map>
 
@@ -35,6 +36,7 @@ void SymbolTable::Initialise() {
     nextParameterOffset_ = 0;
     constants_.clear();
     constantIndex_.clear();
+    recentConstants_.fill({});
     temporaries_.clear();
     temporariesSoFar_ = 0;
     lastInserted_ = nullptr;
@@ -154,14 +156,21 @@ void SymbolTable::CloseFunction() {
 }
 
 SymbolEntry* SymbolTable::MakeConstant(double value, int kind) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    RecentConstant& recent = recentConstants_[(bits * 0x9e3779b97f4a7c15ull) >> 58];
+    if (recent.entry != nullptr && recent.kind == kind && recent.value == value) return recent.entry;
     const auto found = constantIndex_.find({kind, value});
-    if (found != constantIndex_.end()) return found->second;
+    if (found != constantIndex_.end()) {
+        recent = {kind, value, found->second};
+        return found->second;
+    }
     try {
         SymbolEntry* entry = Insert("##CONST" + std::to_string(constants_.size()));
         entry->constantValue = value;
         entry->constantKind = kind;
         constants_.push_back({kind, entry->address, value});
         constantIndex_.emplace(std::pair{kind, value}, entry);
+        recent = {kind, value, entry};
         return entry;
     } catch (const std::bad_alloc&) {
         Abandon("No more constant space");

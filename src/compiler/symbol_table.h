@@ -172,6 +172,14 @@ private:
     std::int32_t nextParameterOffset_ = 0;
     std::vector<TConstant> constants_;
     std::map<std::pair<int, double>, SymbolEntry*> constantIndex_;
+    // The constants met last, by a hash of their value: literals repeat, and
+    // most are found here without searching the index.
+    struct RecentConstant {
+        int kind = 0;
+        double value = 0.0;
+        SymbolEntry* entry = nullptr;
+    };
+    std::array<RecentConstant, 64> recentConstants_{};
     std::vector<TTempVar> temporaries_;  // in creation order
     int temporariesSoFar_ = 0;
 };
