@@ -1,6 +1,7 @@
 #include "model/items_class.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/items_object.h"
 #include "model/items_run.h"
@@ -93,6 +94,14 @@ const char* const DefaultModelFormula =
 TOMEModel::TOMEModel() : Formula(DefaultModelFormula) {
     LoadErrorCode = 3;
     KindCode = kind::Model;
+    NewCompiledRevision();
+}
+
+void TOMEModel::NewCompiledRevision() {
+    // One counter for all models: a model made where a deleted one lay never
+    // takes up the deleted one's revision.
+    static std::atomic<std::uint64_t> lastRevision{0};
+    compiledRevision_ = lastRevision.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 TOMEModel::~TOMEModel() {
@@ -112,11 +121,25 @@ int TOMEModel::IndexOf() const {
     return data == nullptr ? -1 : data->Models.PositionOf(this);
 }
 
-void TOMEModel::SetCompiledCode(const std::string& value) { SetField(CompiledCode, value); }
+// Setting the compiled form gives it a new revision even when it stays the
+// same: the compiler also rebuilds the slot list the code goes with.
+void TOMEModel::SetCompiledCode(const std::string& value) {
+    NewCompiledRevision();
+    SetField(CompiledCode, value);
+}
 void TOMEModel::SetDescription(const std::string& value) { SetField(Description, value); }
-void TOMEModel::SetFinalisationEntry(std::int32_t value) { SetField(FinalisationEntry, value); }
-void TOMEModel::SetInitialisationEntry(std::int32_t value) { SetField(InitialisationEntry, value); }
-void TOMEModel::SetMainEntry(std::int32_t value) { SetField(MainEntry, value); }
+void TOMEModel::SetFinalisationEntry(std::int32_t value) {
+    NewCompiledRevision();
+    SetField(FinalisationEntry, value);
+}
+void TOMEModel::SetInitialisationEntry(std::int32_t value) {
+    NewCompiledRevision();
+    SetField(InitialisationEntry, value);
+}
+void TOMEModel::SetMainEntry(std::int32_t value) {
+    NewCompiledRevision();
+    SetField(MainEntry, value);
+}
 void TOMEModel::SetName(const std::string& value) { SetField(Name, value); }
 void TOMEModel::SetOptimisation(bool value) { SetField(Optimisation, value); }
 void TOMEModel::SetClass(TOMEClass* value) { SetField(Class, value); }
@@ -125,6 +148,7 @@ void TOMEModel::SetFormula(const std::string& value) {
     if (Formula == value) return;
     Formula = value;
     CompiledCode.clear();
+    NewCompiledRevision();
     NotifyChange(change::Changed);
 }
 

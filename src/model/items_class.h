@@ -116,7 +116,13 @@ public:
     void SetClass(TOMEClass* value);
 
     bool IsCompiled() const { return !CompiledCode.empty(); }
+    // Changes with every change of the compiled form (code or entries) made
+    // through the setters or by loading; never the same for two different
+    // forms, even of two models, so that a decoded copy can be checked
+    // against it cheaply.
+    std::uint64_t CompiledRevision() const { return compiledRevision_; }
 
+    // Change through SetCompiledCode, which gives the form a new revision.
     std::string CompiledCode;
     std::string Description;
     // The open formula view, if any (not stored, not owned).
@@ -133,7 +139,10 @@ public:
     TOMEParseSymbolList ParseSymbols;
 
 private:
+    void NewCompiledRevision();
+
     int pendingClass_ = kNoPendingIndex;
+    std::uint64_t compiledRevision_ = 0;
 };
 
 // Data template kinds (DataType).

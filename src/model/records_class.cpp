@@ -101,6 +101,7 @@ std::uint8_t TOMEParseSymbolList::SaveToStream(TTaggedWriter& writer, bool full)
 constexpr int kOptimisationVersion = 4;
 
 std::uint8_t TOMEModel::LoadFromStream(TTaggedReader& reader) {
+    NewCompiledRevision();  // whatever part of the compiled form the reading gets to
     try {
         pendingClass_ = reader.ReadInteger();
         Name = reader.ReadString();

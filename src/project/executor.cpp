@@ -1,14 +1,20 @@
 #include "project/executor.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+#include "runtime/library_operators.h"
 
 namespace dorirav {
 namespace {
 
 constexpr std::size_t kMaxLibraryArguments = 8;
+constexpr std::size_t kMinStackBytes = 16;
 
 // Stack words each library entry removes; -1 for the entry that is data.
 const std::array<std::int8_t, kLibraryEntryCount>& ArgumentCounts() {
@@ -60,6 +66,61 @@ bool HoldsWord(std::uint32_t address, std::uint32_t base, std::size_t size) {
     }
 }
 
+// A library function whose parameters are all values, called on the values
+// that the argument words of a fused call name.
+template <auto Function>
+struct ValueCall;
+
+template <class Result, class... Parameters, Result (*Function)(Parameters...)>
+struct ValueCall<Function> {
+    static_assert((std::is_same_v<Parameters, TOMEValue*> && ...), "every parameter is a value");
+    static constexpr std::uint32_t kArity = sizeof...(Parameters);
+
+    using Words = std::array<std::uint32_t, kArity>;
+
+    // `words` are the argument words in pushed order.
+    [[gnu::always_inline]] static std::uint32_t Call(std::span<TOMEValue* const> values, Words words) {
+        return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
+            if constexpr (std::is_same_v<Result, bool>) {
+                return Function(ValueOfHandle(values, words[Index])...) ? 1u : 0u;
+            } else {
+                Function(ValueOfHandle(values, words[Index])...);
+                return 0;
+            }
+        }(std::make_index_sequence<kArity>{});
+    }
+};
+
+// The entries with ops of their own, in the order of their op codes from
+// CallAssign on. X(name) stands for LibraryEntry::name, library::name and
+// OpCode::Call##name.
+#define DORIRAV_DIRECT_ENTRIES(X)                                                                                 \
+    X(Assign) X(Add) X(Sub) X(Mult) X(Div) X(LT) X(GT) X(GE) X(LE) X(NE) X(EQ) X(And) X(Or) X(Not) X(Test) \
+    X(Increment) X(Decrement)
+
+struct DirectCall {
+    LibraryEntry entry;
+    OpCode code;
+    std::uint32_t arity;
+};
+
+constexpr DirectCall kDirectCalls[] = {
+#define DORIRAV_DIRECT_CALL(Name) \
+    {LibraryEntry::Name, OpCode::Call##Name, ValueCall<&library::Name>::kArity},
+    DORIRAV_DIRECT_ENTRIES(DORIRAV_DIRECT_CALL)
+#undef DORIRAV_DIRECT_CALL
+};
+
+constexpr bool DirectCallsFollowTheirOpCodes() {
+    for (std::size_t index = 0; index < std::size(kDirectCalls); ++index) {
+        if (kDirectCalls[index].code != static_cast<OpCode>(static_cast<std::size_t>(OpCode::CallAssign) + index))
+            return false;
+    }
+    return static_cast<std::size_t>(OpCode::CallAssign) + std::size(kDirectCalls) ==
+           static_cast<std::size_t>(OpCode::CallTestJz);
+}
+static_assert(DirectCallsFollowTheirOpCodes());
+
 // The registers and regions of one run.
 class Machine {
 public:
@@ -76,16 +137,28 @@ public:
 
     // Threaded dispatch: every op ends with its own jump to the handler of
     // the next, which the processor predicts far better than one shared
-    // jump. The registers and the regions' bounds are locals, so that they
-    // stay in machine registers.
-    RunOutcome Execute(std::int32_t startOp) {
-        static constexpr const void* kHandlers[] = {
-            &&PushEbp, &&PopEbp, &&MovEbpEsp, &&MovEspEbp, &&PushEax, &&PopEax, &&Ret,
-            &&PushSlot, &&LoadSlot, &&StoreSlot, &&PushFrame, &&LoadFrame, &&StoreFrame,
-            &&PushImmediate, &&StoreThroughEax, &&CallEax, &&OrAlAl, &&Jz, &&Jmp, &&Call,
-            &&Fault, &&LineRecord, &&PushSlots, &&CallLibrary, &&CallLibraryJz,
+    // jump (hence no cross-jumping, which would merge those jumps). The
+    // registers and the regions' bounds are locals, so that they stay in
+    // machine registers. Packing a few argument words into vector registers
+    // takes more instructions than it saves, hence no SLP vectorising.
+    __attribute__((optimize("no-crossjumping", "no-tree-slp-vectorize"))) RunOutcome Execute(std::int32_t startOp) {
+#define DORIRAV_PLAIN_LABELS                                                                            \
+    &&PushEbp, &&PopEbp, &&MovEbpEsp, &&MovEspEbp, &&PushEax, &&PopEax, &&Ret, &&PushSlot, &&LoadSlot, \
+    &&StoreSlot, &&PushFrame, &&LoadFrame, &&StoreFrame, &&PushImmediate, &&StoreThroughEax, &&CallEax, \
+    &&OrAlAl, &&Jz, &&Jmp, &&Call, &&Fault, &&LineRecord, &&PushSlots, &&CallLibrary, &&CallLibraryJz,
+#define DORIRAV_BOUND_LABEL(Name) &&Call##Name,
+#define DORIRAV_UNBOUND_LABEL(Name) &&CallLibrary,
+        static constexpr const void* kBoundHandlers[] = {
+            DORIRAV_PLAIN_LABELS DORIRAV_DIRECT_ENTRIES(DORIRAV_BOUND_LABEL) &&CallTestJz,
         };
-        static_assert(std::size(kHandlers) == kOpCodeCount);
+        // For a dispatch without values, whose calls must all go through it.
+        static constexpr const void* kUnboundHandlers[] = {
+            DORIRAV_PLAIN_LABELS DORIRAV_DIRECT_ENTRIES(DORIRAV_UNBOUND_LABEL) &&CallLibraryJz,
+        };
+#undef DORIRAV_UNBOUND_LABEL
+#undef DORIRAV_BOUND_LABEL
+#undef DORIRAV_PLAIN_LABELS
+        static_assert(std::size(kBoundHandlers) == kOpCodeCount && std::size(kUnboundHandlers) == kOpCodeCount);
 
         const Op* const ops = program_.Ops().data();
         const std::int32_t* const slotRuns = program_.SlotRuns().data();
@@ -94,7 +167,11 @@ public:
         const std::uint32_t stackBytes = stackBytes_;
         const std::uint32_t stackLow = stackLow_;
         const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = ArgumentCounts();
-        const DirectEntryTable* const directEntries = dispatch_.DirectEntries();
+        LibraryDispatch& dispatch = dispatch_;
+        // A table that empties during the run makes bound calls fail on
+        // their handles, as calls through the dispatch would.
+        const void* const* const handlers = dispatch.ValueTable().empty() ? kUnboundHandlers : kBoundHandlers;
+        const DirectEntryTable* const directEntries = dispatch.DirectEntries();
         const std::uint32_t codeAddress = program_.CodeAddress();
         std::int32_t* const currentLine = &currentLine_;
         std::uint32_t eax = 0;
@@ -171,8 +248,32 @@ public:
             eax = word;
             return callLibrary(fused.offset + 6 * count + 6);
         };
+        // A fused call bound to the entry of `Function`: while the callee
+        // slot still holds that entry's word, the call goes straight to the
+        // library on the dispatch's values; false when it has to go the
+        // CallLibrary way instead. A call that bypasses the dispatch gives it
+        // no chance to ask for a stop, so only the other way looks for one.
+        const auto callBound = [&]<auto Function>(const Op& fused, LibraryEntry entry)
+                                   __attribute__((always_inline)) {
+            using Call = ValueCall<Function>;
+            constexpr std::uint32_t count = Call::kArity;
+            const std::int32_t* const run = slotRuns + fused.extra;
+            const std::uint32_t depth = esp - stackLow;
+            // depth within [4 * count, stackBytes], in one comparison.
+            static_assert(4 * count <= kMinStackBytes);
+            if (slots[run[count]] == LibrarySlotWord(entry) && depth - 4 * count <= stackBytes - 4 * count) [[likely]] {
+                // Read once: the stores of the pushes might otherwise be taken to change them.
+                typename Call::Words words;
+                for (std::uint32_t index = 0; index < count; ++index) words[index] = slots[run[index]];
+                for (std::uint32_t index = 0; index < count; ++index)
+                    std::memcpy(stack + depth - 4 * (index + 1), &words[index], 4);
+                eax = Call::Call(dispatch.ValueTable(), words);
+                return true;
+            }
+            return false;
+        };
 
-#define DORIRAV_DISPATCH() goto* kHandlers[static_cast<std::size_t>(op->code)]
+#define DORIRAV_DISPATCH() goto* handlers[static_cast<std::size_t>(op->code)]
 #define DORIRAV_NEXT()      \
     do {                    \
         ++op;               \
@@ -275,6 +376,21 @@ public:
             DORIRAV_DISPATCH();
         }
         DORIRAV_NEXT();
+#define DORIRAV_DIRECT_HANDLER(Name)                                                 \
+    Call##Name:                                                                      \
+        if (!callBound.template operator()<&library::Name>(*op, LibraryEntry::Name)) \
+            goto CallLibrary;                                                        \
+        DORIRAV_NEXT();
+        DORIRAV_DIRECT_ENTRIES(DORIRAV_DIRECT_HANDLER)
+#undef DORIRAV_DIRECT_HANDLER
+    CallTestJz:
+        if (!callBound.template operator()<&library::Test>(*op, LibraryEntry::Test)) goto CallLibraryJz;
+        zeroFlag = (eax & 0xFF) == 0;
+        if (zeroFlag) {
+            op = ops + op->operand;
+            DORIRAV_DISPATCH();
+        }
+        DORIRAV_NEXT();
 #undef DORIRAV_NEXT
 #undef DORIRAV_DISPATCH
     }
@@ -338,6 +454,37 @@ private:
 
 }  // namespace
 
+#undef DORIRAV_DIRECT_ENTRIES
+
+void InvalidValueReference() { throw EModelRunError("Invalid value reference"); }
+
+void ModelProgram::BindLibrary(std::span<const std::uint32_t> slotWords) {
+    if (slotWords.size() != slotCount_) throw std::invalid_argument("Slot words do not match the program");
+    const auto& argumentCounts = ArgumentCounts();
+    for (Op& op : ops_) {
+        // Undo the last binding.
+        if (op.code == OpCode::CallTestJz) {
+            op.code = OpCode::CallLibraryJz;
+        } else if (op.code >= OpCode::CallAssign) {
+            op.code = OpCode::CallLibrary;
+        }
+        if (op.code != OpCode::CallLibrary && op.code != OpCode::CallLibraryJz) continue;
+
+        const std::uint32_t entry =
+            slotWords[static_cast<std::size_t>(slotRuns_[op.extra + op.count])] - kLibraryBaseAddress;
+        const auto call = std::ranges::find_if(kDirectCalls, [entry](const DirectCall& candidate) {
+            return static_cast<std::uint32_t>(candidate.entry) == entry;
+        });
+        // The bound op takes exactly the words the call pushes, as the library table has it.
+        if (call == std::end(kDirectCalls) || call->arity != op.count || argumentCounts[entry] != op.count) continue;
+        if (op.code == OpCode::CallLibrary) {
+            op.code = call->code;
+        } else if (call->entry == LibraryEntry::Test) {
+            op.code = OpCode::CallTestJz;
+        }
+    }
+}
+
 EModelCodeFault::EModelCodeFault(const std::string& what, std::uint32_t codeOffset)
     : EModelRunError(what + " at code offset " + Hex(codeOffset)), codeOffset_(codeOffset) {}
 
@@ -350,7 +497,7 @@ std::uint32_t TracingDispatch::Call(LibraryEntry entry, std::span<const std::uin
 }
 
 Executor::Executor(std::int32_t& currentLine, std::size_t stackBytes) : currentLine_(currentLine) {
-    if (stackBytes < 16 || stackBytes > (std::size_t{1} << 28) || stackBytes % 4 != 0) {
+    if (stackBytes < kMinStackBytes || stackBytes > (std::size_t{1} << 28) || stackBytes % 4 != 0) {
         throw std::invalid_argument("Executor stack size out of range");
     }
     stack_.resize(stackBytes);

@@ -9,6 +9,10 @@
 // one dispatches to the library through LibraryDispatch. Anything outside the
 // emitted instruction forms, and every access outside the three regions, ends
 // the run with an EModelCodeFault naming the code offset.
+//
+// A dispatch may pass value arguments as handles into a table of values and
+// show the executor that table; a program bound to its library slots then
+// calls the common entries on those values straight, without the dispatch.
 
 #include <array>
 #include <cstddef>
@@ -23,6 +27,8 @@
 
 namespace dorirav {
 
+class TOMEValue;
+
 // Where the slot table lies; EDI holds this address for the whole run.
 inline constexpr std::uint32_t kSlotTableAddress = 0x00400000;
 // The address the LineNumber slot must hold: the current-line cell.
@@ -35,6 +41,19 @@ inline constexpr std::uint32_t kLibraryBaseAddress = 0xFFFF0000;
 inline constexpr std::uint32_t kReturnSentinelAddress = 0xFFFE0000;
 
 inline constexpr std::size_t kDefaultStackBytes = std::size_t{1} << 20;
+
+// Value handles are kFirstValueHandle + an index into a dispatch's value table.
+inline constexpr std::uint32_t kFirstValueHandle = 0x10000000;
+
+[[noreturn, gnu::cold, gnu::noinline]] void InvalidValueReference();
+
+// The value `handle` names in `values`; any other word is an EModelRunError.
+inline TOMEValue* ValueOfHandle(std::span<TOMEValue* const> values, std::uint32_t handle) {
+    const std::uint32_t index = handle - kFirstValueHandle;
+    if (index >= values.size()) [[unlikely]]
+        InvalidValueReference();
+    return values[index];
+}
 
 // The word a library slot holds for the executor.
 inline constexpr std::uint32_t LibrarySlotWord(LibraryEntry entry) {
@@ -97,6 +116,10 @@ public:
 
     // One entry per library entry, or null when every call goes through Call.
     const DirectEntryTable* DirectEntries() const { return directEntries_; }
+    // The values the handles of value arguments name, for a dispatch that
+    // takes them so; empty otherwise. Read at every call, as it may change
+    // between calls.
+    std::span<TOMEValue* const> ValueTable() const { return valueTable_; }
 
     // A stop requested during a call ends the running model after that call.
     void RequestStop() { stopRequested_ = true; }
@@ -105,9 +128,11 @@ public:
 
 protected:
     explicit LibraryDispatch(const DirectEntryTable& directEntries) : directEntries_(&directEntries) {}
+    void SetValueTable(std::span<TOMEValue* const> values) { valueTable_ = values; }
 
 private:
     const DirectEntryTable* directEntries_ = nullptr;
+    std::span<TOMEValue* const> valueTable_;
     bool stopRequested_ = false;
 };
 
@@ -151,8 +176,16 @@ enum class OpCode : std::uint8_t {
     CallLibrary,  // `count` PushSlot, LoadSlot, CallEax: extra where the pushed slots begin in
                   // SlotRuns(), followed there by the loaded slot
     CallLibraryJz,  // CallLibrary, OrAlAl, Jz: operand index of the target op
+    // A CallLibrary of one entry, made by ModelProgram::BindLibrary: the
+    // call goes straight to the library on the values of the dispatch's
+    // value table while the callee slot holds that entry's word, else the
+    // CallLibrary way.
+    CallAssign, CallAdd, CallSub, CallMult, CallDiv,
+    CallLT, CallGT, CallGE, CallLE, CallNE, CallEQ,
+    CallAnd, CallOr, CallNot, CallTest, CallIncrement, CallDecrement,
+    CallTestJz,  // the same for a CallLibraryJz of Test
 };
-inline constexpr std::size_t kOpCodeCount = static_cast<std::size_t>(OpCode::CallLibraryJz) + 1;
+inline constexpr std::size_t kOpCodeCount = static_cast<std::size_t>(OpCode::CallTestJz) + 1;
 
 struct Op {
     OpCode code;
@@ -188,6 +221,13 @@ public:
     const std::string& FaultText(std::int32_t index) const { return faultTexts_[static_cast<std::size_t>(index)]; }
     // The slot indexes of the PushSlots and library call ops, one run after another.
     const std::vector<std::int32_t>& SlotRuns() const { return slotRuns_; }
+
+    // Turns each library call whose callee slot holds, in `slotWords` (the
+    // slot table every run starts from), the word of an entry the executor
+    // can call straight into the op of that entry; binding again first
+    // undoes the last binding. The ops still check the slot at every call,
+    // since code can store into the slot table.
+    void BindLibrary(std::span<const std::uint32_t> slotWords);
 
 private:
     friend class ProgramDecoder;

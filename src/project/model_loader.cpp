@@ -96,7 +96,7 @@ struct ModelLoader::Binding {
 };
 
 struct ModelLoader::PreparedModel {
-    std::string code;  // the image the program was decoded from
+    std::uint64_t revision;  // of the model's compiled form the program was decoded from
     std::optional<ModelProgram> program;
     // The slot table every call starts from: library slots filled, the
     // others zero; then the plan of the slots that hold values.
@@ -163,16 +163,17 @@ bool ModelLoader::RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib)
 
 ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
     std::unique_ptr<PreparedModel>& cached = cache_[&model];
-    if (cached && cached->code == model.CompiledCode) return cached->program ? cached.get() : nullptr;
+    if (cached && cached->revision == model.CompiledRevision()) return cached->program ? cached.get() : nullptr;
 
     // A model that cannot be loaded stays in the cache without a program, so
     // it is reported once per run rather than for every object and step.
     cached = std::make_unique<PreparedModel>();
     PreparedModel& prepared = *cached;
-    prepared.code = model.CompiledCode;
+    prepared.revision = model.CompiledRevision();
+    const std::string& code = model.CompiledCode;
     const auto slotCount = static_cast<std::size_t>(model.ParseSymbols.Count());
     HostServices& host = manager_.Host();
-    if (4 * slotCount > prepared.code.size()) {
+    if (4 * slotCount > code.size()) {
         host.ShowMessage(MessageKind::Error, "Program too big");
         return nullptr;
     }
@@ -204,14 +205,14 @@ ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
     std::vector<std::int32_t> entries;
     for (const std::int32_t entry : {model.MainEntry, model.InitialisationEntry, model.FinalisationEntry})
         if (entry != -1) entries.push_back(entry);
-    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(prepared.code.data()),
-                                              prepared.code.size());
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(code.data()), code.size());
     try {
         prepared.program.emplace(ModelProgram::Decode(image, slotCount, entries));
     } catch (const EModelRunError& error) {
         host.ShowMessage(MessageKind::Error, error.what());
         return nullptr;
     }
+    prepared.program->BindLibrary(prepared.initialSlots);
     return &prepared;
 }
 
@@ -222,13 +223,14 @@ bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& obj
     binding.temporariesUsed = 0;
     const TOMEModel& model = *object.Model;
     const auto bindValue = [&binding](std::size_t slot, TOMEValue* value) {
-        binding.slots[slot] = ValueTableDispatch::kFirstValueHandle + static_cast<std::uint32_t>(binding.values.size());
+        binding.slots[slot] = kFirstValueHandle + static_cast<std::uint32_t>(binding.values.size());
         binding.values.push_back(value);
     };
 
     for (const SlotPlan& plan : prepared.plan) {
         const std::size_t slot = plan.slot;
         if (plan.kind == SlotKind::Data) {
+            // Looked up on every call: the symbol list may change between calls.
             const TOMESymbol* symbol = nullptr;
             for (const TOMESymbol* candidate : model.Symbols)
                 if (candidate->Name == plan.name) {

@@ -7,8 +7,9 @@
 // against those slots; an error inside the model's code is reported with the
 // line it happened at and the person may open the model at that line.
 //
-// Decoding an image and classifying its slots happen once per model per run;
-// the cache is emptied at the start and end of every system run.
+// Decoding an image and classifying its slots happen once per model per run
+// (again when the model's compiled form changes, as its revision shows); the
+// cache is emptied at the start and end of every system run.
 
 #include <cstdint>
 #include <functional>
@@ -57,38 +58,29 @@ struct EntryThunk;
 // The library as compiled code reaches it: slot words of value arguments are
 // handles into the call's value table, keyword arguments are small integers,
 // and the condition test answers in AL. The executor calls each entry
-// through a thunk of its own.
+// through a thunk of its own, or the common ones straight on the values.
 class ValueTableDispatch final : public LibraryDispatch {
 public:
-    // Handles are kFirstValueHandle + index into `values`.
-    static constexpr std::uint32_t kFirstValueHandle = 0x10000000;
-
     ValueTableDispatch();
-    // The value table of the call about to run; empty between calls.
-    void Bind(std::span<TOMEValue* const> values) { values_ = values; }
+    // The value table of the call about to run (handles are
+    // kFirstValueHandle + index into `values`); empty between calls.
+    void Bind(std::span<TOMEValue* const> values) { SetValueTable(values); }
     std::uint32_t Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) override;
 
 private:
     template <auto Function>
     friend struct EntryThunk;
 
-    [[noreturn, gnu::cold, gnu::noinline]] static void InvalidReference();
-
     // An argument word as the parameter type of a library function.
     template <class Parameter>
     Parameter Argument(std::uint32_t word) const {
         if constexpr (std::is_same_v<Parameter, TOMEValue*>) {
-            const std::uint32_t index = word - kFirstValueHandle;
-            if (index >= values_.size()) [[unlikely]]
-                InvalidReference();
-            return values_[index];
+            return ValueOfHandle(ValueTable(), word);
         } else {
             static_assert(std::is_same_v<Parameter, int>, "library parameters are values or keywords");
             return static_cast<int>(static_cast<std::int32_t>(word));
         }
     }
-
-    std::span<TOMEValue* const> values_;
 };
 
 class ModelLoader {

@@ -184,8 +184,6 @@ const DirectEntryTable& Thunks() {
 
 ValueTableDispatch::ValueTableDispatch() : LibraryDispatch(Thunks()) {}
 
-void ValueTableDispatch::InvalidReference() { throw EModelRunError("Invalid value reference"); }
-
 std::uint32_t ValueTableDispatch::Call(LibraryEntry entry, std::span<const std::uint32_t> arguments) {
     const auto count = static_cast<std::uint32_t>(arguments.size());
     if (count != LibraryInfo(entry).arguments.size()) throw std::invalid_argument("Wrong argument count for the entry");

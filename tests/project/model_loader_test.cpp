@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine_fixture.h"
 
 namespace dorirav::testing {
@@ -84,6 +89,62 @@ TEST_F(ModelLoaderTest, PrivateValuesStartFreshOnEveryCallWithinARun) {
         EXPECT_EQ(Scalar(object, "Out"), 0);
     }
     manager.GetRunClock().SetRunning(false);
+}
+
+TEST_F(ModelLoaderTest, WithinARunEveryCallTakesTheModelAsItIsThen) {
+    TOMEDataTemp* level = AddTyped(pond, "Level", datatype::Output);
+    // The symbols made afresh, last first, with their bindings.
+    const auto relistSymbols = [this](TOMEModel& model) {
+        std::vector<std::pair<std::string, TOMEDataTemp*>> symbols;
+        for (const TOMESymbol* symbol : model.Symbols) symbols.emplace_back(symbol->Name, symbol->DataTemplate);
+        manager.DeleteModelSymbols(&model);
+        for (auto entry = symbols.rbegin(); entry != symbols.rend(); ++entry) {
+            auto* symbol = new TOMESymbol();
+            symbol->SetModel(&model);
+            symbol->SetClass(model.Class);
+            symbol->SetName(entry->first);
+            symbol->SetDataTemplate(entry->second);
+            manager.AddSymbol(symbol);
+        }
+    };
+    const auto bindOut = [](TOMEModel& model, TOMEDataTemp* dataTemp) {
+        for (TOMESymbol* symbol : model.Symbols)
+            if (symbol->Name == "Out") symbol->SetDataTemplate(dataTemp);
+    };
+    const struct {
+        const char* change;
+        std::function<void(TOMEModel&)> apply;
+        double out;
+        double level;
+    } cases[] = {
+        {"recompiled",
+         [this](TOMEModel& model) {
+             model.SetFormula(MainOnly("  Out = In * 3;"));
+             Compile(model);
+         },
+         9, 0},
+        {"symbols listed afresh in another order", relistSymbols, 6, 0},
+        {"symbol bound to another template", [&](TOMEModel& model) { bindOut(model, level); }, 0, 6},
+        {"symbol unbound", [&](TOMEModel& model) { bindOut(model, nullptr); }, 0, 0},
+        {"symbols deleted", [this](TOMEModel& model) { manager.DeleteModelSymbols(&model); }, 0, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.change);
+        TOMEModel* model = AddCompiledModel(pond, std::string("Double ") + row.change, MainOnly("  Out = In * 2;"));
+        TOMEDObject* object = AddModelled(pond, std::string("A ") + row.change, model);
+        SetScalar(object, "In", 3);
+        manager.GetRunClock().SetRunning(true);
+        ASSERT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+        ASSERT_EQ(Scalar(object, "Out"), 6);
+        SetScalar(object, "Out", 0);
+
+        row.apply(*model);
+        EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
+        manager.GetRunClock().SetRunning(false);
+        EXPECT_EQ(Scalar(object, "Out"), row.out);
+        EXPECT_EQ(Scalar(object, "Level"), row.level);
+        EXPECT_TRUE(host.Messages().empty());
+    }
 }
 
 TEST_F(ModelLoaderTest, InputsAreHandedToTheSaverOutsideTheMainPhaseOnly) {
