@@ -234,8 +234,8 @@ inline void Listing::Complete(const Instruction& instruction) {
     code_.Append(bytes);
     if (IsRelativeInstruction(bytes)) {
         relativeLines_.push_back(line);
-    } else if (text.form == InstructionForm::LoadLibrary && text.base == OperandBase::Edi) {
-        libraryLoads_.push_back({line, piece.number});
+    } else {
+        NoteLibraryLoad(line, piece);
     }
     lines_.push_back({CodeOffset(), static_cast<std::uint32_t>(pieces_.size())});
 }

@@ -167,32 +167,6 @@ std::size_t GallopLowerBound(const Items& items, std::size_t near, Before before
     return static_cast<std::size_t>(std::partition_point(first, last, before) - items.begin());
 }
 
-// Reports the position of a pass only when it moves. A pass's positions
-// count every window it looks at, a window looked at again included.
-class PassProgress {
-public:
-    PassProgress(const OptimiserProgress& progress, int base, int span, std::size_t lineCount)
-        : progress_(progress), base_(base), span_(static_cast<std::size_t>(span)), lineCount_(lineCount) {}
-
-    // Reports every position up to and including `position` not reported yet.
-    void Through(std::size_t position) {
-        if (!progress_ || lineCount_ == 0) return;
-        while (nextChange_ <= position) {
-            const std::size_t step = span_ * nextChange_ / lineCount_;
-            progress_(base_ + static_cast<int>(step));
-            // The first position whose step is higher.
-            nextChange_ = ((step + 1) * lineCount_ + span_ - 1) / span_;
-        }
-    }
-
-private:
-    const OptimiserProgress& progress_;
-    int base_;
-    std::size_t span_;
-    std::size_t lineCount_;
-    std::size_t nextChange_ = 0;
-};
-
 // push source; push T; assign; call; push T; push destination; assign
 // becomes push source; push destination; assign. The windows of the pass are
 // looked at front to back, each again after a removal in it; a removal needs
@@ -260,15 +234,26 @@ void FindRemovals(const Listing& listing, std::size_t first, std::size_t end, st
     DropRepeatedLineRecords(text, lineRecords);
 }
 
-// The positions each pass reports depend only on how many lines it removed:
-// a pass's positions count the lines it keeps and every window it looked at
-// again after a removal.
+// Reports the steps of a pass, from `base` to `base + span`, that its
+// positions 0 to `last` reach, each step once.
+void ReportPass(const OptimiserProgress& progress, int base, std::size_t span, std::size_t lineCount,
+                std::size_t last) {
+    for (std::size_t position = 0; position <= last;) {
+        const std::size_t step = span * position / lineCount;
+        progress(base + static_cast<int>(step));
+        position = ((step + 1) * lineCount + span - 1) / span;  // the first position of a higher step
+    }
+}
+
+// A pass's positions count the lines it keeps and every window it looked at
+// again after a removal, so its last position follows from how many lines it
+// removed.
 void ReportPasses(const OptimiserProgress& progress, std::size_t lineCount, std::size_t copies,
                   std::size_t lineRecords) {
     if (!progress || lineCount == 0) return;
-    PassProgress(progress, 50, 15, lineCount).Through(lineCount - 3 * (copies / 4) - 1);
+    ReportPass(progress, 50, 15, lineCount, lineCount - 3 * (copies / 4) - 1);
     const std::size_t keptByFirstPass = lineCount - copies;
-    if (keptByFirstPass != 0) PassProgress(progress, 65, 35, lineCount).Through(keptByFirstPass - lineRecords / 2 - 1);
+    if (keptByFirstPass != 0) ReportPass(progress, 65, 35, lineCount, keptByFirstPass - lineRecords / 2 - 1);
 }
 
 std::int32_t Trailing32(std::span<const std::uint8_t> bytes) {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
-#include <utility>
 
 #include "runtime/library_operators.h"
 
@@ -69,25 +68,17 @@ bool HoldsWord(std::uint32_t address, std::uint32_t base, std::size_t size) {
 // A library function whose parameters are all values, called on the values
 // that the argument words of a fused call name.
 template <auto Function>
-struct ValueCall;
-
-template <class Result, class... Parameters, Result (*Function)(Parameters...)>
-struct ValueCall<Function> {
-    static_assert((std::is_same_v<Parameters, TOMEValue*> && ...), "every parameter is a value");
-    static constexpr std::uint32_t kArity = sizeof...(Parameters);
+struct ValueCall {
+    static constexpr std::uint32_t kArity = LibraryFunction<Function>::kArity;
 
     using Words = std::array<std::uint32_t, kArity>;
 
     // `words` are the argument words in pushed order.
     [[gnu::always_inline]] static std::uint32_t Call(std::span<TOMEValue* const> values, Words words) {
-        return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
-            if constexpr (std::is_same_v<Result, bool>) {
-                return Function(ValueOfHandle(values, words[Index])...) ? 1u : 0u;
-            } else {
-                Function(ValueOfHandle(values, words[Index])...);
-                return 0;
-            }
-        }(std::make_index_sequence<kArity>{});
+        return LibraryFunction<Function>::Call([&]<class Parameter>(std::size_t index) {
+            static_assert(std::is_same_v<Parameter, TOMEValue*>, "every parameter is a value");
+            return ValueOfHandle(values, words[index]);
+        });
     }
 };
 

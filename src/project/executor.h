@@ -20,6 +20,8 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "compiler/library_table.h"
@@ -54,6 +56,30 @@ inline TOMEValue* ValueOfHandle(std::span<TOMEValue* const> values, std::uint32_
         InvalidValueReference();
     return values[index];
 }
+
+// A call of the library function `Function` as compiled code makes it:
+// each parameter made from its index by `argument.template
+// operator()<Parameter>(index)`, the answer being what the call leaves in EAX
+// (a condition as 1 or 0, otherwise 0).
+template <auto Function>
+struct LibraryFunction;
+
+template <class Result, class... Parameters, Result (*Function)(Parameters...)>
+struct LibraryFunction<Function> {
+    static constexpr std::size_t kArity = sizeof...(Parameters);
+
+    template <class Argument>
+    [[gnu::always_inline]] static std::uint32_t Call(const Argument& argument) {
+        return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
+            if constexpr (std::is_same_v<Result, bool>) {
+                return Function(argument.template operator()<Parameters>(Index)...) ? 1u : 0u;
+            } else {
+                Function(argument.template operator()<Parameters>(Index)...);
+                return 0;
+            }
+        }(std::index_sequence_for<Parameters...>{});
+    }
+};
 
 // The word a library slot holds for the executor.
 inline constexpr std::uint32_t LibrarySlotWord(LibraryEntry entry) {

@@ -5,8 +5,6 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
-#include <utility>
 
 #include "project/model_loader.h"
 #include "runtime/library_grid.h"
@@ -21,11 +19,8 @@ namespace dorirav {
 // Turns the argument words of a call into the parameters of the library
 // function `Function`: value handles into values, keywords into integers.
 template <auto Function>
-struct EntryThunk;
-
-template <class Result, class... Parameters, Result (*Function)(Parameters...)>
-struct EntryThunk<Function> {
-    static constexpr std::size_t kArity = sizeof...(Parameters);
+struct EntryThunk {
+    static constexpr std::size_t kArity = LibraryFunction<Function>::kArity;
 
     static std::uint32_t FromStack(LibraryDispatch& dispatch, const std::uint8_t* stackTop) {
         const StackArguments arguments(stackTop, kArity);
@@ -41,14 +36,9 @@ private:
     template <class Word>
     static std::uint32_t Invoke(LibraryDispatch& dispatch, const Word& word) {
         auto& self = static_cast<ValueTableDispatch&>(dispatch);
-        return [&]<std::size_t... Index>(std::index_sequence<Index...>) -> std::uint32_t {
-            if constexpr (std::is_same_v<Result, bool>) {
-                return Function(self.Argument<Parameters>(word(Index))...) ? 1u : 0u;
-            } else {
-                Function(self.Argument<Parameters>(word(Index))...);
-                return 0;
-            }
-        }(std::index_sequence_for<Parameters...>{});
+        return LibraryFunction<Function>::Call([&]<class Parameter>(std::size_t index) {
+            return self.Argument<Parameter>(word(static_cast<std::uint32_t>(index)));
+        });
     }
 };
 
