@@ -120,7 +120,7 @@ BENCHMARK(BM_ScalarLoopModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same loop in Lua 5.4; the time includes starting the interpreter.
 void BM_ScalarLoopLua(benchmark::State& state) {
-    const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "lua_loop.lua";
+    const std::filesystem::path script = std::filesystem::path(DORIRAV_BENCH_DIR) / "lua_loop.lua";
     const std::string command = "lua5.4 '" + script.string() + "' 2>/dev/null";
     for (auto _ : state) {
         FILE* pipe = ::popen(command.c_str(), "r");

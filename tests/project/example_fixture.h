@@ -22,11 +22,11 @@
 
 namespace dorirav::testing {
 
-// The source folder: DORIRAV_SOURCE_DIR when the test runner sets it, else
-// found from where this file lies (tests/project).
+// The source folder: DORIRAV_SOURCE_DIR when the environment sets it, else
+// the folder the build was configured from.
 inline std::filesystem::path SourceFolder() {
     if (const char* folder = std::getenv("DORIRAV_SOURCE_DIR"); folder != nullptr && *folder != '\0') return folder;
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return DORIRAV_SOURCE_DIR;
 }
 
 // One saved run value: the step it was saved at and the value.

@@ -16,6 +16,7 @@
 #include "ui/frame/command_table.h"
 #include "ui/frame/mdi_child.h"
 #include "ui/frame/qt_host.h"
+#include "ui/frame/view_entry_points.h"
 
 class QLabel;
 class QMdiArea;
@@ -46,6 +47,7 @@ public:
     ~TfrmKARUMDIParent() override;
 
     TOMEManager& Manager() { return *manager_; }
+    const TOMEManager& Manager() const { return *manager_; }
     HostServices& Host() { return host_; }
     QAction* Action(Command command) const { return actions_.at(command); }
     // One item per tool plug-in goes here.
@@ -70,6 +72,11 @@ public:
     // the path are read; it reads the rest of the record.
     using PluginViewRestorer = std::function<void(const QString& path, DesktopReader& reader)>;
     void SetPluginViewRestorer(PluginViewRestorer restorer) { pluginViewRestorer_ = std::move(restorer); }
+
+    // The openers behind the shared entry points (view_entry_points.h),
+    // installed by the parts of the program that own the views.
+    ViewEntryPoints& EntryPoints() { return entryPoints_; }
+    const ViewEntryPoints& EntryPoints() const { return entryPoints_; }
 
     // --- Views ---------------------------------------------------------------
     // In child-window order: the front view first.
@@ -181,6 +188,7 @@ private:
     std::map<Command, QAction*> actions_;
     std::map<Command, std::function<void()>> handlers_;
     std::map<std::int32_t, ViewFactory> factories_;
+    ViewEntryPoints entryPoints_;
     std::function<void(const QString&)> pluginViewOpener_;
     PluginViewRestorer pluginViewRestorer_;
     RecentFileList* recentFiles_;

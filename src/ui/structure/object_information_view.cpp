@@ -5,6 +5,7 @@
 #include "model/items.h"
 #include "project/manager.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
 #include "ui/structure/item_commands.h"
 #include "ui/structure/object_views.h"
@@ -15,6 +16,13 @@ namespace dorirav {
 namespace {
 
 constexpr int kMostNavigationItems = 99;
+
+// The object whose branch holds the node: the nearest object node above it.
+TOMEDObject* BranchObjectOf(const QTreeWidgetItem* node) {
+    for (; node != nullptr; node = node->parent())
+        if (TObjectTree::KindOf(node) == NodeKind::Object) return TObjectTree::ObjectOf(node);
+    return nullptr;
+}
 
 // One entry of the Expand and Collapse menus: the tree level it works on and,
 // for the sections under an object, the section it concerns.
@@ -72,11 +80,16 @@ void TfrmObjectInformationView::CreateActions() {
     ActnShowDataTree = NewAction(QStringLiteral("Show data &tree"), QString(), [this] {
         if (TOMEDObject* object = SelectedObject()) OpenObjectDataView(frame_, *object);
     });
-    // Adding and editing links goes through the link dialog, which is not
-    // part of the program yet; dropping a value on a data instance links.
-    ActnAddLink = UnavailableAction(QStringLiteral("Add data &link..."), QStringLiteral("Add a new data link"));
+    ActnAddLink = NewAction(QStringLiteral("Add data &link..."), QStringLiteral("Add a new data link"), [this] {
+        QTreeWidgetItem* node = SelectedNode();
+        EditLinks(frame_, BranchObjectOf(node), nullptr, TObjectTree::DataInstanceOf(node), nullptr,
+                  nullptr);
+    });
     ActnEditLink =
-        UnavailableAction(QStringLiteral("Edit data l&ink..."), QStringLiteral("Edit the selected data link"));
+        NewAction(QStringLiteral("Edit data l&ink..."), QStringLiteral("Edit the selected data link"), [this] {
+            if (TOMEDataLink* link = TObjectTree::LinkOf(SelectedNode()))
+                EditLinks(frame_, link->SourceObject(), link->DestinationObject(), nullptr, link, nullptr);
+        });
     ActnDeleteLink =
         NewAction(QStringLiteral("Delete data li&nk"), QStringLiteral("Delete the selected data link"), [this] {
             if (TOMEDataLink* link = TObjectTree::LinkOf(SelectedNode())) DeleteDataLink(frame_, *link);
@@ -156,6 +169,9 @@ void TfrmObjectInformationView::UpdateCommands() {
     ActnCloneObject->setEnabled(object != nullptr && object->Parent != nullptr);
     ActnShowDataTree->setEnabled(object != nullptr);
     ActnDeleteLink->setEnabled(TObjectTree::LinkOf(node) != nullptr);
+    const bool linkDialog = static_cast<bool>(frame_.EntryPoints().editLinks);
+    ActnAddLink->setEnabled(linkDialog);
+    ActnEditLink->setEnabled(linkDialog && TObjectTree::LinkOf(node) != nullptr);
 }
 
 void TfrmObjectInformationView::RunDefaultCommand(QTreeWidgetItem* node) {
@@ -184,6 +200,12 @@ void TfrmObjectInformationView::RunInsertCommand(QTreeWidgetItem* node) {
 }
 
 void TfrmObjectInformationView::LinkDroppedValue(TOMEDataInst* source, TOMEDataInst* target) {
+    // With the link dialog the user chooses the percentage; without it the
+    // value is linked whole.
+    if (frame_.EntryPoints().editLinks) {
+        EditLinks(frame_, source->Object, target->Object, source, nullptr, target);
+        return;
+    }
     dorirav::LinkDroppedValue(frame_.Manager(), frame_.Host(), *source, *target);
 }
 

@@ -14,6 +14,7 @@
 #include "project/manager.h"
 #include "project/value_text.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
 #include "ui/structure/formula_views.h"
 #include "ui/structure/item_commands.h"
@@ -25,6 +26,12 @@ namespace {
 
 QString Pick(bool dataView, const char* informationText, const char* dataText) {
     return QString::fromUtf8(dataView ? dataText : informationText);
+}
+
+bool HasScalarValue(const TOMEDObject& object) {
+    for (const TOMEDataInst* instance : object.DataInstances)
+        if (instance->Value != nullptr && instance->Value->IsScalar()) return true;
+    return false;
 }
 
 }  // namespace
@@ -67,8 +74,9 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
         QStringLiteral("&Show object system"),
         Pick(dataView, "Open a system view for the selected object", "Open a system view for this domain object"),
         withObject([this](TOMEDObject& object) { frame_.OpenView(view_kind::System, &object); }));
-    ActnEditScalars = UnavailableAction(Pick(dataView, "Edit all scalar values", "Edit &all scalar values"),
-                                        QStringLiteral("Edit all the scalar values for this object"));
+    ActnEditScalars = NewAction(Pick(dataView, "Edit all scalar values", "Edit &all scalar values"),
+                                QStringLiteral("Edit all the scalar values for this object"),
+                                withObject([this](TOMEDObject& object) { EditScalarValues(frame_, object); }));
     ActnEditFormula = NewAction(QStringLiteral("Edit &model formula"),
                                 Pick(dataView, "Edit the model formula attached to this domain object",
                                      "Edit the model formula for the model in this domain object"),
@@ -85,15 +93,30 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
                           DeleteSavedData(frame_, *saved);
                   });
 
-    // The value views arrive with their own commands later.
-    ActnViewValue =
-        UnavailableAction(QStringLiteral("View &value"), QStringLiteral("Automatically view the selected value"));
-    ActnViewRaster = UnavailableAction(QStringLiteral("View value as a &raster"),
-                                       QStringLiteral("Open the selected value in a raster view"));
-    ActnViewNumeric = UnavailableAction(QStringLiteral("View value as &numeric"),
-                                        QStringLiteral("Open the selected value in a numeric view"));
-    ActnViewGraph = UnavailableAction(Pick(dataView, "View value as a &graph", "View value as a g&raph"),
-                                      QStringLiteral("Open the selected value in a graph view"));
+    const auto withValue = [this](auto open) {
+        return [this, open] {
+            if (TOMEValue* value = SelectedValue()) open(*value, QString::fromStdString(value->LocationText()));
+        };
+    };
+    ActnViewValue = NewAction(QStringLiteral("View &value"), QStringLiteral("Automatically view the selected value"),
+                              withValue([this](TOMEValue& value, const QString& title) {
+                                  OpenValueView(frame_, value, title);
+                              }));
+    ActnViewRaster = NewAction(QStringLiteral("View value as a &raster"),
+                               QStringLiteral("Open the selected value in a raster view"),
+                               withValue([this](TOMEValue& value, const QString& title) {
+                                   OpenRasterView(frame_, value, title);
+                               }));
+    ActnViewNumeric = NewAction(QStringLiteral("View value as &numeric"),
+                                QStringLiteral("Open the selected value in a numeric view"),
+                                withValue([this](TOMEValue& value, const QString& title) {
+                                    OpenNumericView(frame_, value, title);
+                                }));
+    ActnViewGraph = NewAction(Pick(dataView, "View value as a &graph", "View value as a g&raph"),
+                              QStringLiteral("Open the selected value in a graph view"),
+                              withValue([this](TOMEValue& value, const QString& title) {
+                                  OpenGraphView(frame_, value, title);
+                              }));
     ActnEditScalar = NewAction(QStringLiteral("Edit &scalar value"),
                                QStringLiteral("Type a new number for the selected scalar value"),
                                [this] { tree_->EditScalar(SelectedNode()); });
@@ -101,8 +124,11 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
     ActnImportValue =
         NewAction(QStringLiteral("&Import..."), QStringLiteral("Import from a file into the selected value"),
                   [this] { ExecuteImportValue(); });
-    ActnImportWizard = UnavailableAction(QStringLiteral("Import &wizard..."),
-                                         QStringLiteral("Use the import wizard to load the selected value"));
+    ActnImportWizard = NewAction(QStringLiteral("Import &wizard..."),
+                                 QStringLiteral("Use the import wizard to load the selected value"), [this] {
+                                     if (TOMEDataInst* instance = TObjectTree::DataInstanceOf(SelectedNode()))
+                                         OpenImportWizard(frame_, instance);
+                                 });
     ActnExportValue = NewAction(QStringLiteral("&Export..."), QStringLiteral("Export the selected value to a file"),
                                 [this] { ExecuteExportValue(); });
     ActnCopyValue = NewAction(QStringLiteral("&Copy"), QStringLiteral("Copy the selected value to the clipboard"),
@@ -112,9 +138,10 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
         NewAction(QStringLiteral("&Paste"), QStringLiteral("Paste the clipboard contents into the selected value"),
                   [this] { PasteIntoSelectedValue(); });
     ActnPasteValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    ActnEditTemporal = UnavailableAction(
+    ActnEditTemporal = NewAction(
         QStringLiteral("Edit Temporal Information"),
-        dataView ? QStringLiteral("Modify the temporal information for the selected value") : QString());
+        dataView ? QStringLiteral("Modify the temporal information for the selected value") : QString(),
+        withValue([this](TOMEValue& value, const QString& title) { EditTemporalInformation(frame_, value, title); }));
 
     ActnFind = NewAction(QStringLiteral("Find..."), QString(), [this] { ExecuteFind(); });
     ActnFind->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
@@ -166,6 +193,15 @@ void TObjectTreeView::UpdateCommands() {
     for (QAction* action : {ActnEditObject, ActnDeleteObject, ActnEditFormula, ActnEnabledInRun})
         action->setEnabled(object != nullptr);
     ActnShowSystem->setEnabled(object != nullptr && frame_.HasView(view_kind::System));
+    ActnEditScalars->setEnabled(object != nullptr && HasScalarValue(*object) &&
+                                static_cast<bool>(frame_.EntryPoints().editScalars));
+    const ViewEntryPoints& open = frame_.EntryPoints();
+    ActnViewValue->setEnabled(value != nullptr && CanOpenValueView(frame_, *value));
+    ActnViewRaster->setEnabled(value != nullptr && CanOpenRasterView(frame_));
+    ActnViewNumeric->setEnabled(value != nullptr && CanOpenNumericView(frame_));
+    ActnViewGraph->setEnabled(value != nullptr && CanOpenGraphView(frame_));
+    ActnImportWizard->setEnabled(instance && static_cast<bool>(open.importWizard));
+    ActnEditTemporal->setEnabled(static_cast<bool>(open.editTemporalInformation));
     ActnEnabledInRun->setChecked(object != nullptr && !frame_.Manager().GetObjectsNotToRun().IsExcluded(object));
     ActnDeleteSaved->setEnabled(TObjectTree::SavedValueOf(node) != nullptr);
     ActnEditScalar->setEnabled(instance && value != nullptr && value->IsScalar() && value->HasData());
