@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/x86_encoder.h"
-#include "project/executor.h"
+#include "execution/executor.h"
 
 namespace dorirav {
 namespace {

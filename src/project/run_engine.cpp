@@ -23,6 +23,27 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 void NotifyRefresh(TOMEManager& manager) { manager.Notify(ChangeNotice{change::Clock, kind::Refresh, 0, 0, nullptr}); }
 
+class ManagerRunContext final : public ModelRunContext {
+public:
+    explicit ManagerRunContext(TOMEManager& manager) : manager_(manager) {}
+
+    HostServices& Host() override { return manager_.Host(); }
+    TOMETemporalManager& GetRunClock() override { return manager_.GetRunClock(); }
+    TOMEDObject* GetGlobalObject() const override { return manager_.GetGlobalObject(); }
+    bool IsGlobalClass(const TOMEClass* someClass) const override { return dorirav::IsGlobalClass(someClass); }
+    TOMEDataInst* FindDataInst(const TOMEDObject* object, const TOMEDataTemp* dataTemp) const override {
+        return manager_.FindDataInst(object, dataTemp);
+    }
+    void SetExecuting(TOMEDObject* object, TOMEModel* model) override {
+        manager_.CurrentObject = object;
+        manager_.CurrentModel = model;
+    }
+    std::int32_t& CurrentLine() override { return manager_.CurrentLine; }
+
+private:
+    TOMEManager& manager_;
+};
+
 }  // namespace
 
 double CurrentDateTime() {
@@ -41,7 +62,8 @@ double CurrentDateTime() {
 
 RunEngine::RunEngine(TOMEManager& manager)
     : manager_(manager),
-      loader_(manager, [this](TOMEDataInst& instance, TOMEParseLib& runLib) { SaveRunValue(instance, &runLib); }) {}
+      runContext_(std::make_unique<ManagerRunContext>(manager)),
+      loader_(*runContext_, [this](TOMEDataInst& instance, TOMEParseLib& runLib) { SaveRunValue(instance, &runLib); }) {}
 
 void RunEngine::SetHooks(RunWindowHooks hooks) {
     hooks_ = std::move(hooks);

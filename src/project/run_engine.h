@@ -7,13 +7,14 @@
 // and the values chosen for saving are stored in a new run library entry.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "execution/model_loader.h"
 #include "project/model_compiler.h"
-#include "project/model_loader.h"
 
 namespace dorirav {
 
@@ -83,6 +84,8 @@ private:
 
     TOMEManager& manager_;
     RunWindowHooks hooks_;
+    // The manager as the loader sees it; made before the loader.
+    std::unique_ptr<ModelRunContext> runContext_;
     ModelLoader loader_;
     // Objects (or, for parents, instances) being brought up to date.
     std::unordered_set<const TOMEAbstractObject*> inProgress_;

@@ -1,4 +1,4 @@
-#include "project/executor.h"
+#include "execution/executor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

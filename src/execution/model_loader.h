@@ -19,16 +19,19 @@
 #include <type_traits>
 #include <vector>
 
-#include "project/executor.h"
+#include "execution/executor.h"
 #include "runtime/run_messages.h"
 
 namespace dorirav {
 
+class HostServices;
+class TOMEClass;
 class TOMEDObject;
 class TOMEDataInst;
-class TOMEManager;
+class TOMEDataTemp;
 class TOMEModel;
 class TOMEParseLib;
+class TOMETemporalManager;
 class TOMEValue;
 
 // Entry phases.
@@ -83,6 +86,23 @@ private:
     }
 };
 
+// What the loader asks of the project whose models it runs.
+class ModelRunContext {
+public:
+    virtual ~ModelRunContext() = default;
+
+    virtual HostServices& Host() = 0;
+    virtual TOMETemporalManager& GetRunClock() = 0;
+    // The object whose data the symbols of the global class stand for.
+    virtual TOMEDObject* GetGlobalObject() const = 0;
+    virtual bool IsGlobalClass(const TOMEClass* someClass) const = 0;
+    virtual TOMEDataInst* FindDataInst(const TOMEDObject* object, const TOMEDataTemp* dataTemp) const = 0;
+    // The object and model being executed; none between executions.
+    virtual void SetExecuting(TOMEDObject* object, TOMEModel* model) = 0;
+    // The cell the model's line records are written to.
+    virtual std::int32_t& CurrentLine() = 0;
+};
+
 class ModelLoader {
 public:
     // Stores the instance's value according to the data-to-save configuration.
@@ -90,7 +110,7 @@ public:
     // Opens the model's formula with the caret on a line.
     using EditModelFn = std::function<void(TOMEModel& model, int line)>;
 
-    ModelLoader(TOMEManager& manager, SaveRunValueFn saveRunValue);
+    ModelLoader(ModelRunContext& context, SaveRunValueFn saveRunValue);
     ~ModelLoader();
     ModelLoader(const ModelLoader&) = delete;
     ModelLoader& operator=(const ModelLoader&) = delete;
@@ -114,7 +134,7 @@ private:
     bool Execute(PreparedModel& prepared, std::int32_t entry, TOMEDObject& object, Binding& binding);
     void ReportModelError(const std::exception& error, TOMEModel& model, TOMEDObject& object);
 
-    TOMEManager& manager_;
+    ModelRunContext& context_;
     SaveRunValueFn saveRunValue_;
     EditModelFn editModel_;
     Executor executor_;

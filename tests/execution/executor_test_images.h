@@ -12,7 +12,7 @@
 
 #include "compiler/library_table.h"
 #include "compiler/x86_encoder.h"
-#include "project/executor.h"
+#include "execution/executor.h"
 
 namespace dorirav::testing {
 

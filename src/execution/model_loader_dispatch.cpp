@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "project/model_loader.h"
+#include "execution/model_loader.h"
 #include "runtime/library_grid.h"
 #include "runtime/library_maths.h"
 #include "runtime/library_matrix.h"

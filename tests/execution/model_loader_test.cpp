@@ -1,4 +1,4 @@
-#include "project/model_loader.h"
+#include "execution/model_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "project/executor.h"
+#include "execution/executor.h"
 
 namespace dorirav {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "execution/executor.h"
+#include "execution/model_loader.h"
 #include "executor_test_images.h"
 #include "model/value.h"
-#include "project/executor.h"
-#include "project/model_loader.h"
 
 namespace dorirav {
 namespace {

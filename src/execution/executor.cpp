@@ -1,4 +1,4 @@
-#include "project/executor.h"
+#include "execution/executor.h"
 
 #include <algorithm>
 #include <array>

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
+#include "execution/executor.h"
 #include "executor_test_compile.h"
 #include "executor_test_images.h"
-#include "project/executor.h"
 
 namespace dorirav {
 namespace {

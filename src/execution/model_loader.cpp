@@ -1,13 +1,14 @@
-#include "project/model_loader.h"
+#include "execution/model_loader.h"
 
 #include <optional>
 #include <span>
 #include <typeinfo>
 
+#include "model/host_services.h"
 #include "model/items.h"
 #include "model/value.h"
-#include "project/manager.h"
 #include "runtime/floating_point.h"
+#include "runtime/run_clock.h"
 #include "runtime/run_messages.h"
 
 namespace dorirav {
@@ -48,19 +49,15 @@ std::string ErrorClassName(const std::exception& error) {
 // Marks the object and model as executing for the lifetime of the scope.
 class ExecutingScope {
 public:
-    ExecutingScope(TOMEManager& manager, TOMEDObject& object) : manager_(manager) {
-        manager_.CurrentModel = object.Model;
-        manager_.CurrentObject = &object;
+    ExecutingScope(ModelRunContext& context, TOMEDObject& object) : context_(context) {
+        context_.SetExecuting(&object, object.Model);
     }
-    ~ExecutingScope() {
-        manager_.CurrentModel = nullptr;
-        manager_.CurrentObject = nullptr;
-    }
+    ~ExecutingScope() { context_.SetExecuting(nullptr, nullptr); }
     ExecutingScope(const ExecutingScope&) = delete;
     ExecutingScope& operator=(const ExecutingScope&) = delete;
 
 private:
-    TOMEManager& manager_;
+    ModelRunContext& context_;
 };
 
 }  // namespace
@@ -120,8 +117,8 @@ struct ModelLoader::PreparedModel {
     }
 };
 
-ModelLoader::ModelLoader(TOMEManager& manager, SaveRunValueFn saveRunValue)
-    : manager_(manager), saveRunValue_(std::move(saveRunValue)), executor_(manager.CurrentLine) {}
+ModelLoader::ModelLoader(ModelRunContext& context, SaveRunValueFn saveRunValue)
+    : context_(context), saveRunValue_(std::move(saveRunValue)), executor_(context.CurrentLine()) {}
 
 ModelLoader::~ModelLoader() = default;
 
@@ -130,7 +127,7 @@ void ModelLoader::ClearCache() { cache_.clear(); }
 bool ModelLoader::RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib) {
     TOMEModel* model = object.Model;
     if (model == nullptr) return true;
-    ExecutingScope executing(manager_, object);
+    ExecutingScope executing(context_, object);
     const std::int32_t entry = phase == phase::Main             ? model->MainEntry
                                : phase == phase::Initialisation ? model->InitialisationEntry
                                                                 : model->FinalisationEntry;
@@ -172,7 +169,7 @@ ModelLoader::PreparedModel* ModelLoader::Prepare(TOMEModel& model) {
     prepared.revision = model.CompiledRevision();
     const std::string& code = model.CompiledCode;
     const auto slotCount = static_cast<std::size_t>(model.ParseSymbols.Count());
-    HostServices& host = manager_.Host();
+    HostServices& host = context_.Host();
     if (4 * slotCount > code.size()) {
         host.ShowMessage(MessageKind::Error, "Program too big");
         return nullptr;
@@ -238,9 +235,9 @@ bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& obj
                     break;
                 }
             if (symbol != nullptr && symbol->DataTemplate != nullptr) {
-                const bool global = IsGlobalClass(symbol->Class);
-                const TOMEDObject* owner = global ? manager_.GetGlobalObject() : &object;
-                TOMEDataInst* instance = manager_.FindDataInst(owner, symbol->DataTemplate);
+                const bool global = context_.IsGlobalClass(symbol->Class);
+                const TOMEDObject* owner = global ? context_.GetGlobalObject() : &object;
+                TOMEDataInst* instance = context_.FindDataInst(owner, symbol->DataTemplate);
                 if (instance != nullptr && instance->Value != nullptr) {
                     bindValue(slot, instance->Value);
                     if (symbol->DataTemplate->DataType != datatype::Input || phase != phase::Main)
@@ -252,7 +249,7 @@ bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& obj
         const ValuePrecType precision = plan.kind == SlotKind::Data ? VP_BYTE : VP_DOUBLE;
         TOMEValue* value = prepared.Temporary(precision, plan.constant);
         if (value == nullptr) {
-            manager_.Host().ShowMessage(MessageKind::Error, "No more constant space");
+            context_.Host().ShowMessage(MessageKind::Error, "No more constant space");
             return false;
         }
         bindValue(slot, value);
@@ -261,7 +258,7 @@ bool ModelLoader::BindSlots(PreparedModel& prepared, int phase, TOMEDObject& obj
 }
 
 bool ModelLoader::Execute(PreparedModel& prepared, std::int32_t entry, TOMEDObject& object, Binding& binding) {
-    manager_.CurrentLine = 0;
+    context_.CurrentLine() = 0;
     dispatch_.Bind(binding.values);
     try {
         executor_.Run(*prepared.program, entry, binding.slots, dispatch_);
@@ -277,14 +274,14 @@ bool ModelLoader::Execute(PreparedModel& prepared, std::int32_t entry, TOMEDObje
 }
 
 void ModelLoader::ReportModelError(const std::exception& error, TOMEModel& model, TOMEDObject& object) {
-    const int line = manager_.CurrentLine;
+    const int line = context_.CurrentLine();
     const std::string text = "An error occurred:\n" + ErrorClassName(error) + ": " + error.what() + " at line " +
                              std::to_string(line) + " of model \"" + model.Name + "\" in domain object \"" +
                              object.Name + "\".  Do you want to edit this model?";
-    if (manager_.Host().ShowMessage(MessageKind::Error, text, MessageButtons::YesNo) == MessageAnswer::Yes &&
+    if (context_.Host().ShowMessage(MessageKind::Error, text, MessageButtons::YesNo) == MessageAnswer::Yes &&
         editModel_)
         editModel_(model, line);
-    manager_.GetRunClock().RunFailed = true;
+    context_.GetRunClock().RunFailed = true;
 }
 
 }  // namespace dorirav
