@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "model/calendar.h"
+#include "model/items_object.h"
 #include "model/temporal.h"
+#include "project/manager.h"
 
 namespace dorirav {
 
@@ -178,6 +180,15 @@ void ApplyImportSpan(TOMEValue& value, bool temporal, double stepLength, const I
     value.MakeTemporal();
     value.Temporal()->SetStartDate(span.start);
     value.Temporal()->SetStepLength(stepLength);
+}
+
+bool StoreImportedValue(TOMEManager& manager, TOMEDataInst& instance, const TOMEValue& value) {
+    TOMEValue* target = instance.Value;
+    if (target == nullptr) return false;
+    const bool wasTemporal = target->IsTemporal();
+    if (!target->Assign(value)) return false;
+    if (wasTemporal || target->IsTemporal()) manager.ComputeRunPeriod();
+    return true;
 }
 
 }  // namespace dorirav

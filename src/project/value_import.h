@@ -16,6 +16,9 @@
 
 namespace dorirav {
 
+class TOMEDataInst;
+class TOMEManager;
+
 enum class ImportSeparator { Comma, Tab, Semicolon, Space };
 
 char SeparatorChar(ImportSeparator separator);
@@ -70,5 +73,10 @@ ImportSpan ImportSpanOf(double stepLength, double start, int width);
 // Makes a one-row value temporal over `span`, or removes its temporal
 // definition when `temporal` is off or the value has more than one row.
 void ApplyImportSpan(TOMEValue& value, bool temporal, double stepLength, const ImportSpan& span);
+
+// Stores an imported value into the instance's value (which keeps its ID)
+// and brings the run period up to date with it. False, changing nothing,
+// when the instance has no value or the storage cannot be made.
+bool StoreImportedValue(TOMEManager& manager, TOMEDataInst& instance, const TOMEValue& value);
 
 }  // namespace dorirav

@@ -70,9 +70,7 @@ int CommandImportValues(const Words& words) {
         ApplyImportSpan(value, true, stepLength, ImportSpanOf(stepLength, *start, value.Width()));
     }
 
-    const std::int32_t id = data.Value->ValueId();
-    if (!data.Value->Assign(value)) throw CommandError("the value is too large");
-    data.Value->SetValueId(id);
+    if (!StoreImportedValue(session.Manager(), data, value)) throw CommandError("the value is too large");
     session.Save();
     std::cout << "Imported a " << value.Width() << " x " << value.Height() << ' ' << value.PrecisionName()
               << (value.IsTemporal() ? " temporal" : "") << " matrix into " << data.Value->LocationText() << '\n';
