@@ -56,7 +56,10 @@ TfrmSystemView::TfrmSystemView(TfrmKARUMDIParent& frame)
     UpdateCommands();
 }
 
-TfrmSystemView::~TfrmSystemView() = default;
+TfrmSystemView::~TfrmSystemView() {
+    // Clearing the drawing changes its selection: nothing here may follow.
+    diagram_->disconnect(this);
+}
 
 void TfrmSystemView::CreateToolbars() {
     modeToolbar_ = new QToolBar(QStringLiteral("Edit mode"), body_);
