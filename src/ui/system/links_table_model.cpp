@@ -114,7 +114,6 @@ void TLinksTableModel::SortRows() {
         });
     } else {
         QCollator collator;
-        collator.setNumericMode(true);
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows_.size());
         for (const TOMEDataLink* link : rows_) keys.push_back(collator.sortKey(CellText(*link, sortColumn_)));
