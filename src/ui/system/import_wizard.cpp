@@ -22,6 +22,7 @@
 
 #include "model/calendar.h"
 #include "model/items.h"
+#include "model/temporal.h"
 #include "project/manager.h"
 #include "ui/values/date_panel.h"
 
@@ -58,10 +59,14 @@ QSpinBox* StartBox() {
     return box;
 }
 
-double FirstImportDate(TOMEManager& manager) {
-    const TOMETemporalManager& clock = manager.GetRunClock();
-    if (clock.Temporal) return clock.FirstDate;
-    return EncodeDate(QDate::currentDate().year(), 1, 1).value_or(0);
+// Where the project's time series start, or the start of this year when it
+// has none.
+double FirstImportDate(const TOMEManager& manager) {
+    std::optional<double> first;
+    for (const TOMEValue* value : manager.GetFileAccess().Values)
+        if (value->IsTemporal() && value->Temporal() != nullptr)
+            first = std::min(first.value_or(value->Temporal()->StartDate()), value->Temporal()->StartDate());
+    return first.value_or(EncodeDate(QDate::currentDate().year(), 1, 1).value_or(0));
 }
 
 }  // namespace
