@@ -25,6 +25,7 @@ int CommandImport(const Words& words);
 int CommandExport(const Words& words);
 int CommandExportLibrary(const Words& words);
 int CommandExportValue(const Words& words);
+int CommandImportValues(const Words& words);
 int CommandCompileFile(const Words& words);
 int CommandCompile(const Words& words);
 int CommandRun(const Words& words);

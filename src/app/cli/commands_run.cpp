@@ -2,7 +2,6 @@
 // list the run library.
 #include <unistd.h>
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/commands.h"
+#include "app/cli/options.h"
 #include "model/calendar.h"
 #include "model/value.h"
 #include "project/model_compiler.h"
@@ -20,49 +20,6 @@
 
 namespace dorirav::cli {
 namespace {
-
-// "D/M/YYYY" as a date.
-double ParseDate(const std::string& text, const char* option) {
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%d/%d/%d%c", &day, &month, &year, &rest) == 3)
-        if (const std::optional<double> date = EncodeDate(year, month, day)) return *date;
-    throw UsageError(std::string(option) + " expects a date D/M/YYYY, not '" + text + "'");
-}
-
-std::optional<double> DateOption(const Arguments& arguments, const char* option) {
-    const std::string* text = arguments.Option(option);
-    if (text == nullptr) return std::nullopt;
-    return ParseDate(*text, option);
-}
-
-template <class Number>
-Number NumberOption(const Arguments& arguments, const char* option, Number fallback, Number minimum) {
-    const std::string* text = arguments.Option(option);
-    if (text == nullptr) return fallback;
-    Number value{};
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value < minimum)
-        throw UsageError(std::string(option) + " expects a number of at least " + std::to_string(minimum) +
-                         ", not '" + *text + "'");
-    return value;
-}
-
-// Chooses one of `names` by the option's text; the index, or `fallback`.
-int ChoiceOption(const Arguments& arguments, const char* option, std::initializer_list<const char*> names,
-                 int fallback) {
-    const std::string* text = arguments.Option(option);
-    if (text == nullptr) return fallback;
-    int index = 0;
-    std::string known;
-    for (const char* name : names) {
-        if (*text == name) return index;
-        known += (index++ == 0 ? "" : "|") + std::string(name);
-    }
-    throw UsageError(std::string(option) + " expects " + known + ", not '" + *text + "'");
-}
 
 // Shows "Completed n of N steps - date" on a terminal after every step.
 class ProgressLine final : public ProjectObserver {

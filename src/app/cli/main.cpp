@@ -25,6 +25,11 @@ constexpr Command kCommands[] = {
      "write classes with their templates and models to a model library", CommandExportLibrary},
     {"export-value", "export-value PROJECT.zud OBJECT TEMPLATE FILE.csv|.prn|.txt|.val",
      "write one value in the form the extension names", CommandExportValue},
+    {"import-values",
+     "import-values PROJECT.zud OBJECT TEMPLATE FILE.csv [--separator comma|tab|semicolon|space] [--start-row N] "
+     "[--start-col N] [--transpose] [--only-one-row] [--only-one-col] "
+     "[--temporal hourly|daily|monthly|yearly --start D/M/YYYY] [--precision byte|integer|single|double]",
+     "read a value from a delimited text file into an object's data and save", CommandImportValues},
     {"compile-file", "compile-file MODEL.vd [--listing FILE] [--symbols FILE] [--no-optimise]",
      "compile a formula file on its own and print its messages", CommandCompileFile},
     {"compile", "compile PROJECT.zud [--model CLASS/MODEL] [--listing FILE]",

@@ -14,6 +14,7 @@
 #include "ui/structure/class_views.h"
 #include "ui/structure/formula_views.h"
 #include "ui/structure/object_views.h"
+#include "ui/system/system_views.h"
 
 int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     dorirav::RegisterFormulaViews(window);
     dorirav::RegisterClassViews(window);
     dorirav::RegisterObjectViews(window);
+    dorirav::RegisterSystemViews(window);
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));

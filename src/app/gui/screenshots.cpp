@@ -172,6 +172,7 @@ int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QStr
     TakeFormulaViews(window, camera);
     TakeItemDialogs(window, camera);
     TakeFrameDialogs(window, camera);
+    TakeSystemViews(window, camera);
 
     // The pictures change nothing the person keeps.
     window.CloseAllViews();

@@ -4,11 +4,15 @@
 
 namespace dorirav {
 
+class Camera;
 class TfrmKARUMDIParent;
 
 // Opens `project` (a new project in a temporary folder when empty), shows
 // each view and dialog in turn and saves a numbered picture of each into
 // `folder`, then closes the project without saving. Returns the exit status.
 int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QString& project);
+
+// The system diagram, the links view and dialogs and the import wizard.
+void TakeSystemViews(TfrmKARUMDIParent& window, Camera& camera);
 
 }  // namespace dorirav

@@ -77,4 +77,13 @@ void RegisterFormulaViews(TfrmKARUMDIParent& frame) {
 
 void OpenModelFormula(TfrmKARUMDIParent& frame, TOMEModel& model) { frame.OpenView(view_kind::ModelFormula, &model); }
 
+void OpenObjectModelFormula(TfrmKARUMDIParent& frame, TOMEDObject& object) {
+    if (object.Model == nullptr) {
+        frame.Host().ShowMessage(MessageKind::Information,
+                                 "This object does not contain a model.  Edit the object to select a model first.");
+        return;
+    }
+    OpenModelFormula(frame, *object.Model);
+}
+
 }  // namespace dorirav

@@ -6,6 +6,7 @@
 namespace dorirav {
 
 class TfrmKARUMDIParent;
+class TOMEDObject;
 class TOMEModel;
 
 // Registers the model formula, model symbols and compiler output views,
@@ -16,5 +17,8 @@ void RegisterFormulaViews(TfrmKARUMDIParent& frame);
 
 // Brings the model's formula view forward, or opens one for it.
 void OpenModelFormula(TfrmKARUMDIParent& frame, TOMEModel& model);
+// The formula of the object's model; an object without a model is refused
+// with a message.
+void OpenObjectModelFormula(TfrmKARUMDIParent& frame, TOMEDObject& object);
 
 }  // namespace dorirav

@@ -312,14 +312,7 @@ void TObjectTreeView::ExecuteExportValue() {
 }
 
 void TObjectTreeView::ExecuteEditFormula() {
-    TOMEDObject* object = SelectedObject();
-    if (object == nullptr) return;
-    if (object->Model == nullptr) {
-        frame_.Host().ShowMessage(MessageKind::Information,
-                                  "This object does not contain a model.  Edit the object to select a model first.");
-        return;
-    }
-    OpenModelFormula(frame_, *object->Model);
+    if (TOMEDObject* object = SelectedObject()) OpenObjectModelFormula(frame_, *object);
 }
 
 void TObjectTreeView::ExecuteFind() {

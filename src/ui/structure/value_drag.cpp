@@ -52,30 +52,36 @@ bool CanLink(const TOMEDataInst* source, const TOMEDataInst* destination, const 
     });
 }
 
-bool LinkDroppedValue(TOMEManager& manager, HostServices& host, TOMEDataInst& source, TOMEDataInst& destination) {
+TOMEDataLink* MakeLink(TOMEManager& manager, HostServices& host, TOMEDataInst& source, TOMEDataInst& destination,
+                       int percentage) {
     if (!CanLink(&source, &destination, manager)) {
         host.ShowMessage(MessageKind::Error, "This link is not valid!");
-        return false;
+        return nullptr;
     }
     auto link = std::make_unique<TOMEDataLink>();
     link->Source = &source;
     link->Destination = &destination;
-    link->Percentage = 100;
+    link->Percentage = percentage;
+    // The same two instances are linked once only.
+    if (manager.FindDataLink(link.get()) != nullptr) return nullptr;
     switch (manager.CheckLink(*link)) {
     case linkcheck::Valid: break;
     case linkcheck::Circular:
         host.ShowMessage(MessageKind::Error,
                          "Cannot create link " + link->LinkText() + " since it would cause a circular link!");
-        return false;
+        return nullptr;
     default:
         host.ShowMessage(MessageKind::Error, "Cannot create link " + link->LinkText() +
                                                  " since it is not a:\n- Child to child link\n- Child to parent "
                                                  "link\n- Parent to child link");
-        return false;
+        return nullptr;
     }
-    if (manager.AddDataLink(link.get()) != linkcheck::Valid) return false;
-    link.release();  // the project's link list owns it now
-    return true;
+    if (manager.AddDataLink(link.get()) != linkcheck::Valid) return nullptr;
+    return link.release();  // the project's link list owns it now
+}
+
+bool LinkDroppedValue(TOMEManager& manager, HostServices& host, TOMEDataInst& source, TOMEDataInst& destination) {
+    return MakeLink(manager, host, source, destination, 100) != nullptr;
 }
 
 }  // namespace dorirav

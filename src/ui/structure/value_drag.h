@@ -15,6 +15,7 @@ namespace dorirav {
 
 class HostServices;
 class TOMEDataInst;
+class TOMEDataLink;
 class TOMEManager;
 class TOMEProjectData;
 class TOMEValue;
@@ -39,9 +40,12 @@ std::optional<DraggedValue> DraggedValueOf(const QMimeData& data, const TOMEProj
 // no such link exists yet.
 bool CanLink(const TOMEDataInst* source, const TOMEDataInst* destination, const TOMEManager& manager);
 
-// Links `source` to `destination` at 100%. A link that fails CanLink or the
-// manager's check is refused with a message naming why; the project is then
-// unchanged. True when the link was made.
+// Links `source` to `destination` at `percentage`. A link that fails CanLink
+// or the manager's check is refused with a message naming why; the project
+// is then unchanged. Null when no link was made.
+TOMEDataLink* MakeLink(TOMEManager& manager, HostServices& host, TOMEDataInst& source, TOMEDataInst& destination,
+                       int percentage);
+// MakeLink at 100%; true when the link was made.
 bool LinkDroppedValue(TOMEManager& manager, HostServices& host, TOMEDataInst& source, TOMEDataInst& destination);
 
 }  // namespace dorirav

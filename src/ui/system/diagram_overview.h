@@ -1,0 +1,35 @@
+#pragma once
+// The overview box of a system diagram: the whole diagram scaled to fit,
+// with a frame around the part the diagram's window shows. Pressing or
+// dragging in it moves that part.
+
+#include <QGraphicsView>
+
+namespace dorirav {
+
+class TDiagramCanvas;
+
+class TDiagramOverview final : public QGraphicsView {
+    Q_OBJECT
+
+public:
+    explicit TDiagramOverview(TDiagramCanvas& canvas, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override { return QSize(150, 120); }
+    // Fits the whole diagram again (after it grew or shrank).
+    void Refit();
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void CentreCanvasAt(QPoint point);
+
+    TDiagramCanvas& canvas_;
+};
+
+}  // namespace dorirav
