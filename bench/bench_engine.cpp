@@ -1,10 +1,11 @@
 // Engine benchmarks: a scalar loop model against the same loop in Lua 5.4
-// (run as a subprocess, when lua5.4 is installed), and a system of many
-// linked objects run over many steps.
+// (run as a subprocess, when lua5.4 is installed), a system of many linked
+// objects run over many steps, and how long a run keeps the window waiting.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,7 @@ namespace {
 // A throwaway project in a temporary folder with one class "Node".
 class BenchProject {
 public:
-    BenchProject() : manager_(host_) {
+    explicit BenchProject(HostServices* host = nullptr) : host_(host != nullptr ? *host : silent_), manager_(host_) {
         folder_ = std::filesystem::temp_directory_path() / ("dorirav-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
         if (manager_.NewProject((folder_ / "bench.zud").string()) != 0) throw std::runtime_error("no project");
@@ -80,7 +81,8 @@ private:
         AcceptAutoLink(manager_, model, items);
     }
 
-    SilentHost host_;
+    SilentHost silent_;
+    HostServices& host_;
     TOMEManager manager_;
     std::filesystem::path folder_;
     TOMEClass* node_ = nullptr;
@@ -166,6 +168,79 @@ void BM_EngineScale(benchmark::State& state) {
         benchmark::Counter(objectSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineScale)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Host services that only time the window's turns: the longest stretch the
+// run kept the window waiting is how late Pause, Stop or a progress update
+// could answer at worst.
+class TurnTimingHost final : public HostServices {
+public:
+    MessageAnswer ShowMessage(MessageKind, const std::string&, MessageButtons, const std::string&) override {
+        return MessageAnswer::Cancel;
+    }
+    std::optional<std::string> AskText(const std::string&, const std::string&, const std::string&, bool) override {
+        return std::nullopt;
+    }
+    void BeginProgress(const std::string&, int) override {}
+    void SetProgress(int) override {}
+    void ShowStatus(const std::string&) override {}
+    void EndProgress() override {}
+    void SetBusy(bool) override {}
+    void ProcessEvents() override {
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        ++turns_;
+    }
+
+    void Start() {
+        last_ = std::chrono::steady_clock::now();
+        longest_ = {};
+        turns_ = 0;
+    }
+    // Up to now, so that the stretch after the last turn counts too.
+    double LongestMilliseconds() {
+        ProcessEvents();
+        return std::chrono::duration<double, std::milli>(longest_).count();
+    }
+    long Turns() const { return turns_; }
+
+private:
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+    long turns_ = 0;
+};
+
+// 10,000 objects whose model does a little work (100 lines of arithmetic)
+// run over 3 steps. Argument 0: the engine's default event interval; argument 1
+// the baseline, where the window gets its turn only between steps.
+void BM_RunAnswerTime(benchmark::State& state) {
+    constexpr int kObjects = 10000;
+    constexpr int kSteps = 3;
+    TurnTimingHost host;
+    BenchProject project(&host);
+    project.AddTemplate("In", datatype::Input);
+    project.AddTemplate("Out", datatype::Output);
+    // Straight-line code: without condition tests the model itself never
+    // lets the window's events through.
+    std::string formula = "function Main() {\r\n  s = In;\r\n";
+    for (int line = 0; line < 100; ++line) formula += "  s = s * 0.5 + " + std::to_string(line) + ";\r\n";
+    TOMEModel* model = project.AddModel(formula + "  Out = s;\r\n  return 0;\r\n}\r\n");
+    for (int i = 0; i < kObjects; ++i) project.AddObject("N" + std::to_string(i), model);
+    TOMEManager& manager = project.Manager();
+    RunEngine engine(manager);
+    if (state.range(0) == 1) engine.SetEventInterval(RunEngine::Duration::max());
+    double longest = 0;
+    for (auto _ : state) {
+        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        manager.GetRunClock().StepCount = kSteps;
+        host.Start();
+        if (!engine.RunSystem()) state.SkipWithError("the run failed");
+        longest = std::max(longest, host.LongestMilliseconds());
+    }
+    state.counters["longest_wait_ms"] = longest;
+    state.counters["turns"] = static_cast<double>(host.Turns());
+}
+BENCHMARK(BM_RunAnswerTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace dorirav

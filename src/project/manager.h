@@ -135,6 +135,7 @@ public:
     const TOMEFileAccessClass& GetFileAccess() const { return fileAccess_; }
     TSettings& GetSettings() { return settings_; }
     TOMETemporalManager& GetRunClock() { return runClock_; }
+    const TOMETemporalManager& GetRunClock() const { return runClock_; }
     // The run engine: runs the whole system or chosen objects over the run period.
     RunEngine& GetRunEngine() { return *runEngine_; }
     TObjectsNotToRunClass& GetObjectsNotToRun() { return fileAccess_.ObjectsNotToRun; }
@@ -187,6 +188,7 @@ public:
     // symbols through the hooks.
     void CompileModel(TOMEModel* model, int mode);
     void SetCompileHooks(CompileHooks hooks) { compileHooks_ = std::move(hooks); }
+    const CompileHooks& GetCompileHooks() const { return compileHooks_; }
 
     // --- Compile log -------------------------------------------------------
     void OpenCompileLog();

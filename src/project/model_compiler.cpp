@@ -150,6 +150,12 @@ void LinkProjectGlobals(TOMEManager& manager, TOMEModel& model) {
 
 void CompileModel(TOMEManager& manager, TOMEModel& model, int mode, const CompileHooks& hooks) {
     HostServices& host = manager.Host();
+    // A run in progress executes the models' code; replacing it mid-run
+    // would pull it from under the steps still to come.
+    if (!manager.GetRunClock().IsStopped()) {
+        host.ShowMessage(MessageKind::Information, kCompileDuringRunRefused);
+        return;
+    }
     try {
         host.BeginProgress("Compiling...", 100);
         manager.OpenCompileLog();

@@ -49,8 +49,12 @@ struct CompileHooks {
 
 // Compiles the model. Success leaves a non-empty CompiledCode and no error
 // lines in the model's compile state; failure leaves the code empty and the
-// entry offsets at -1. Never throws.
+// entry offsets at -1. While a run is in progress or paused the model is
+// left as it is and the person told why. Never throws.
 void CompileModel(TOMEManager& manager, TOMEModel& model, int mode, const CompileHooks& hooks = {});
+// The answer to a compile asked for during a run.
+inline constexpr const char* kCompileDuringRunRefused =
+    "Models cannot be compiled while a run is in progress. Stop the run first.";
 
 // The autolinking dialog's items for the model: its symbols whose names hold
 // an upper-case letter and do not begin with "_", then the class's templates

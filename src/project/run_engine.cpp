@@ -140,11 +140,12 @@ TOMEParseLib* RunEngine::CreateRunLib() {
 
 void RunEngine::RunPasses(TOMEParseLib* runLib) {
     TOMETemporalManager& clock = manager_.GetRunClock();
+    lastEvents_ = std::chrono::steady_clock::now();
     LogRunTime("Starting run...");
     ClearRunSteps();
     LogRunTime("  Doing Initialisation...");
     if (!RunObjects(phase::Initialisation, runLib, kInitialisationKey)) return;
-    manager_.Host().ProcessEvents();
+    LetEventsRun();
 
     // A paused clock has not been stopped: the run goes on once resumed.
     if (clock.IsStopped()) return;
@@ -156,7 +157,7 @@ void RunEngine::RunPasses(TOMEParseLib* runLib) {
         if (!RunObjects(phase::Main, runLib, step + 1)) return;
         LogRunTime("  Starting update of forms...");
         NotifyRefresh(manager_);
-        manager_.Host().ProcessEvents();
+        LetEventsRun();
         WaitWhilePaused();
         clock.AdvanceStep(step);
         LogRunTime("  Done update of forms.");
@@ -170,9 +171,19 @@ void RunEngine::WaitWhilePaused() {
     using namespace std::chrono_literals;
     TOMETemporalManager& clock = manager_.GetRunClock();
     while (clock.IsPaused()) {
-        manager_.Host().ProcessEvents();
+        LetEventsRun();
         std::this_thread::sleep_for(10ms);
     }
+}
+
+void RunEngine::LetEventsRun() {
+    manager_.Host().ProcessEvents();
+    lastEvents_ = std::chrono::steady_clock::now();
+}
+
+void RunEngine::LetEventsRunWhenDue() {
+    if (eventInterval_ == Duration::max()) return;
+    if (std::chrono::steady_clock::now() - lastEvents_ >= eventInterval_) LetEventsRun();
 }
 
 bool RunEngine::CheckModelsCompiled() {

@@ -6,6 +6,7 @@
 // way (summed, scaled by the link's percentage, delay objects one step late),
 // and the values chosen for saving are stored in a new run library entry.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,13 +37,29 @@ struct RunWindowHooks {
 inline constexpr int kInitialisationKey = 0;
 inline constexpr int kFinalisationKey = -1;
 
+// The run stays on the window's thread. The models write the project's
+// values, every change is announced to the open views at once, and a model
+// may ask a question in the middle of a step; on a worker thread every one
+// of these would have to cross to the window and the views would read values
+// while they are written. Instead the engine lets the window handle its
+// events between steps and, within a step, whenever the last time was longer
+// ago than the event interval, so that Pause, Stop and the progress display
+// answer promptly however many objects a step runs.
 class RunEngine {
 public:
+    using Duration = std::chrono::steady_clock::duration;
+    // Well inside the tenth of a second a person notices, leaving room for
+    // the model that is running when the interval ends.
+    static constexpr Duration kDefaultEventInterval = std::chrono::milliseconds(25);
+
     explicit RunEngine(TOMEManager& manager);
     RunEngine(const RunEngine&) = delete;
     RunEngine& operator=(const RunEngine&) = delete;
 
     void SetHooks(RunWindowHooks hooks);
+    // How long a step may run before the window's events are let through;
+    // Duration::max() lets them through only between steps.
+    void SetEventInterval(Duration interval) { eventInterval_ = interval; }
 
     // One complete run with the run clock's current settings. False when the
     // run failed or was refused (the clock's RunFailed tells the same).
@@ -76,6 +93,8 @@ private:
     void RunPasses(TOMEParseLib* runLib);
     TOMEParseLib* CreateRunLib();
     void WaitWhilePaused();
+    void LetEventsRun();
+    void LetEventsRunWhenDue();
     // The first value to arrive at an input in a pass replaces it.
     void CopyIntoInput(TOMEDataInst& destination, const TOMEValue& source, double factor);
     // Further values add to it; `temporalSteps` adds temporal values at the
@@ -87,6 +106,8 @@ private:
     // The manager as the loader sees it; made before the loader.
     std::unique_ptr<ModelRunContext> runContext_;
     ModelLoader loader_;
+    Duration eventInterval_ = kDefaultEventInterval;
+    std::chrono::steady_clock::time_point lastEvents_;
     // Objects (or, for parents, instances) being brought up to date.
     std::unordered_set<const TOMEAbstractObject*> inProgress_;
     // Nodes of inProgress_ kept for the next object marked.

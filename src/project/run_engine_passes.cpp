@@ -186,7 +186,11 @@ bool RunEngine::RunObjectOf(bool delayPass, int phase, TOMEDataInst& instance, i
                                                  "Use Run|Compile All Models to recompile all your models.");
         throw EModelRunError(model->Name + " model is incompatible.");
     }
-    return RunModel(phase, object, runLib);
+    const bool ran = RunModel(phase, object, runLib);
+    // Objects may run deep inside one another's links, so the window's turn
+    // comes after each model rather than after each object of a pass.
+    LetEventsRunWhenDue();
+    return ran;
 }
 
 bool RunEngine::CombineLink(TOMEDataLink& link, bool delayPass, int key, TOMEParseLib* runLib, int phase) {

@@ -1,6 +1,7 @@
 // Runs the command-line tool's run commands end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,10 +28,10 @@ protected:
     // Output only, split into lines.
     static Lines Output(const Lines& arguments) { return Tool(arguments).OutputLines(); }
 
-    // A saved project with one tank whose model adds its Rate to its Level,
-    // saving Level at every step; a temporal Rate holds `rates` daily from
-    // 1/1/2000, otherwise Rate is 2.
-    std::string MakeTankProject(const std::vector<double>& rates = {}) {
+    // A saved project with tanks T1, T2... whose model adds their Rate to
+    // their Level, saving Level at every step; a temporal Rate of T1 holds
+    // `rates` daily from 1/1/2000, otherwise Rate is 2.
+    std::string MakeTankProject(const std::vector<double>& rates = {}, int tanks = 1) {
         const std::string path = PathOf("tanks.zud");
         FakeHost host;
         TOMEManager manager(host);
@@ -52,14 +53,17 @@ protected:
         model->SetName("Fill");
         model->SetFormula(kTank);
         manager.AddModel(model);
-        auto* object = new TOMEDObject();
-        object->SetClass(tank);
-        object->SetName("T1");
-        manager.AddDObject(object);
-        object->SetParent(manager.GetGlobalObject());
-        object->SetModel(model);
-        TOMEValue& rate = *object->DataInstances.ItemAt(0)->Value;
-        rate.SetScalar(2);
+        TOMEDObject* object = nullptr;
+        for (int number = tanks; number >= 1; --number) {
+            object = new TOMEDObject();
+            object->SetClass(tank);
+            object->SetName("T" + std::to_string(tanks - number + 1));
+            manager.AddDObject(object);
+            object->SetParent(manager.GetGlobalObject());
+            object->SetModel(model);
+            object->DataInstances.ItemAt(0)->Value->SetScalar(2);
+        }
+        TOMEValue& rate = *manager.GetFileAccess().DObjects.ItemAt(1)->DataInstances.ItemAt(0)->Value;
         if (!rates.empty()) {
             rate.MakeMatrix();
             EXPECT_TRUE(rate.Resize(static_cast<int>(rates.size()), 1));
@@ -125,9 +129,10 @@ TEST_F(CliRunTest, RunSavesTheRunLibraryAndRunsListsIt) {
     const ToolRun run = Tool({"runs", path});
     EXPECT_EQ(run.exitCode, 0);
     const Lines runs = run.OutputLines();
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_TRUE(runs[0].starts_with("New Run (")) << runs[0];
-    EXPECT_EQ(runs[1], "  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000");
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runs[0].starts_with("#1 New Run (")) << runs[0];
+    EXPECT_EQ(runs[1], "  T1");
+    EXPECT_EQ(runs[2], "    Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000");
 
     EXPECT_EQ(Output({"show", path, "T1", "Level"}), Lines{"DOUBLE SCALAR 0 1 1 3.00000"});
     EXPECT_EQ(Tool({"run", PathOf("missing.zud")}).exitCode, 1);
@@ -144,9 +149,83 @@ TEST_F(CliRunTest, RunCoversThePeriodOfTheTemporalData) {
     const Lines runs = Output({"runs", path});
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(Lines(runs.begin() + 1, runs.end()),
-              (Lines{"  Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000",
-                     "  Level - Run New Run - Step 2 = DOUBLE SCALAR 0 1 1 6.00000",
-                     "  Level - Run New Run - Step 3 = DOUBLE SCALAR 0 1 1 10.00000"}));
+              (Lines{"  T1", "    Level - Run New Run - Step 1 = DOUBLE SCALAR 0 1 1 3.00000",
+                     "    Level - Run New Run - Step 2 = DOUBLE SCALAR 0 1 1 6.00000",
+                     "    Level - Run New Run - Step 3 = DOUBLE SCALAR 0 1 1 10.00000"}));
+}
+
+
+TEST_F(CliRunTest, RunTakesTheObjectsTheSavedDataAndTheNameToUse) {
+    const std::string path = MakeTankProject({}, 3);
+    ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
+
+    ASSERT_EQ(Tool({"run", path, "--save", "--objects", "T2", "T3", "--exclude", "T3", "--name", "Dry",
+                    "--description", "Only the second tank"})
+                  .exitCode,
+              0);
+    Lines runs = Output({"runs", path});
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_TRUE(runs[0].starts_with("#1 Dry (")) << runs[0];
+    EXPECT_EQ(Lines(runs.begin() + 1, runs.end()),
+              (Lines{"  T2", "    Level - Run Dry - Step 1 = DOUBLE SCALAR 0 1 1 3.00000"}));
+
+    // The project kept the name and the objects (T1 is left out, so its
+    // value is not saved); the saved data is replaced.
+    ASSERT_EQ(Tool({"run", path, "--save", "--save-values", "T1:Level=before-start", "T2:Level=each-step"}).exitCode,
+              0);
+    runs = Output({"runs", path});
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_TRUE(runs[3].starts_with("#2 Dry (")) << runs[3];
+    EXPECT_EQ(Lines(runs.begin() + 4, runs.end()),
+              (Lines{"  T2", "    Level - Run Dry - Step 1 = DOUBLE SCALAR 0 1 1 3.00000"}));
+    const Lines info = Output({"info", path});
+    EXPECT_NE(std::find(info.begin(), info.end(), "save \"Level\", Object \"T1\" - Before start"), info.end());
+}
+
+TEST_F(CliRunTest, RunRefusesWrongSetUpAndChangesNothing) {
+    const std::string path = MakeTankProject({}, 2);
+    ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
+    const std::string before = Read("tanks.zud");
+    const struct {
+        Lines options;
+        int exitCode;
+    } cases[] = {
+        {{"--objects"}, 2},
+        {{"--objects", "T9"}, 1},
+        {{"--exclude", "T1/T2"}, 1},
+        {{"--save-values", "T1"}, 2},
+        {{"--save-values", "T1:Level=weekly"}, 2},
+        {{"--save-values", "T1:Depth"}, 1},
+        {{"--name", ""}, 2},
+    };
+    for (const auto& c : cases) {
+        Lines arguments = {"run", path, "--save"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Tool(arguments).exitCode, c.exitCode) << c.options.front();
+    }
+    EXPECT_EQ(Read("tanks.zud"), before);
+}
+
+TEST_F(CliRunTest, RunsDeletesARunAndExportsItsValues) {
+    const std::string path = MakeTankProject({1, 2, 3}, 2);
+    ASSERT_EQ(Tool({"compile", path}).exitCode, 0);
+    for (const char* name : {"First", "Second", "Second"})
+        ASSERT_EQ(Tool({"run", path, "--save", "--name", name}).exitCode, 0);
+
+    ASSERT_EQ(Output({"runs", path, "--export", "First", PathOf("out")}),
+              (Lines{PathOf("out/T1-Level.csv"), PathOf("out/T2-Level.csv")}));
+    EXPECT_EQ(ReadLines("out/T1-Level.csv"), (Lines{"Step,Value", "1,2.000000", "2,4.000000", "3,7.000000"}));
+    EXPECT_EQ(ReadLines("out/T2-Level.csv"), (Lines{"Step,Value", "1,3.000000", "2,5.000000", "3,7.000000"}));
+
+    EXPECT_EQ(Tool({"runs", path, "--export", "Second", PathOf("out")}).exitCode, 1);  // two runs of that name
+    EXPECT_EQ(Tool({"runs", path, "--delete", "Third"}).exitCode, 1);
+    EXPECT_EQ(Tool({"runs", path, "--delete", "First", "--export", "First"}).exitCode, 2);
+    EXPECT_EQ(Output({"runs", path, "--delete", "#2"}).size(), 1u);
+    EXPECT_EQ(Output({"runs", path, "--delete", "Second"}).size(), 1u);
+    const Lines runs = Output({"runs", path});
+    ASSERT_FALSE(runs.empty());
+    EXPECT_TRUE(runs[0].starts_with("#1 First (")) << runs[0];
+    EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const std::string& line) { return line[0] == '#'; }), 1);
 }
 
 }  // namespace

@@ -138,7 +138,11 @@ TEST_F(ModelLoaderTest, WithinARunEveryCallTakesTheModelAsItIsThen) {
         ASSERT_EQ(Scalar(object, "Out"), 6);
         SetScalar(object, "Out", 0);
 
+        // Compiling is refused while the clock runs, so the change is made
+        // with the clock stopped between two calls of the same run.
+        manager.GetRunClock().SetRunning(false);
         row.apply(*model);
+        manager.GetRunClock().SetRunning(true);
         EXPECT_TRUE(engine.RunModel(phase::Main, *object, nullptr));
         manager.GetRunClock().SetRunning(false);
         EXPECT_EQ(Scalar(object, "Out"), row.out);

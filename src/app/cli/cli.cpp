@@ -11,18 +11,30 @@ const std::string* Arguments::Option(const std::string& name) const {
     return found == options.end() ? nullptr : &found->second;
 }
 
+const std::vector<std::string>& Arguments::List(const std::string& name) const {
+    static const std::vector<std::string> none;
+    const auto found = lists.find(name);
+    return found == lists.end() ? none : found->second;
+}
+
 const std::string& Arguments::At(std::size_t index, const char* what) const {
     if (index >= positional.size()) throw UsageError(std::string("missing ") + what);
     return positional[index];
 }
 
 Arguments ParseArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
-                         const std::set<std::string>& flagOptions) {
+                         const std::set<std::string>& flagOptions, const std::set<std::string>& listOptions) {
+    const auto isOption = [](const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; };
     Arguments arguments;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
-            if (valueOptions.count(word) != 0) {
+        if (isOption(word)) {
+            if (listOptions.count(word) != 0) {
+                std::vector<std::string>& list = arguments.lists[word];
+                const std::size_t before = list.size();
+                while (i + 1 < words.size() && !isOption(words[i + 1])) list.push_back(words[++i]);
+                if (list.size() == before) throw UsageError(word + " needs at least one value");
+            } else if (valueOptions.count(word) != 0) {
                 if (i + 1 >= words.size()) throw UsageError(word + " needs a value");
                 arguments.options[word] = words[++i];
             } else if (flagOptions.count(word) != 0) {

@@ -35,16 +35,22 @@ struct Arguments {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;  // "--start" -> "1/1/2000"
     std::set<std::string> flags;                 // "--yes"
+    // "--objects" -> {"Reach", "Reach/Gauge"}: every word after the option up
+    // to the next option, collected over all its occurrences.
+    std::map<std::string, std::vector<std::string>> lists;
 
     bool Flag(const std::string& name) const { return flags.count(name) != 0; }
     const std::string* Option(const std::string& name) const;
+    // The words given to a list option; empty when it was not given.
+    const std::vector<std::string>& List(const std::string& name) const;
     // The n-th positional argument; UsageError naming `what` when missing.
     const std::string& At(std::size_t index, const char* what) const;
 };
 
-// Splits argv after the command name. `valueOptions` take the next word.
+// Splits argv after the command name. `valueOptions` take the next word,
+// `listOptions` one or more words up to the next option.
 Arguments ParseArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
-                         const std::set<std::string>& flagOptions);
+                         const std::set<std::string>& flagOptions, const std::set<std::string>& listOptions = {});
 
 // A temporary folder for a throwaway project, removed with everything in it
 // when the command ends.

@@ -1,11 +1,15 @@
-// Run commands: run a project's system, run one formula file on its own, and
-// list the run library.
+// Run commands: run a project's system with what the run set-up dialogs
+// configure, and run one formula file on its own.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "app/cli/cli.h"
@@ -102,15 +106,78 @@ std::vector<TOMEDataTemp*> BoundTemplates(const TOMEModel& model, const TOMEClas
     return templates;
 }
 
+// The save times of --save-values, in the order of their numbers.
+constexpr std::array<const char*, 4> kSaveWhenNames{"before-start", "after-finish", "each-step", "temporal"};
+
+// "OBJECT:TEMPLATE[=WHEN]" as a data-to-save entry of that data instance.
+std::unique_ptr<TOMESaveValue> SaveValueOf(Session& session, const std::string& request) {
+    const auto malformed = [&request] {
+        std::string whens;
+        for (const char* name : kSaveWhenNames) whens += (whens.empty() ? "" : "|") + std::string(name);
+        return UsageError("--save-values expects OBJECT:TEMPLATE[=" + whens + "], not '" + request + "'");
+    };
+    std::string item = request;
+    int when = savewhen::EachTimeStep;
+    if (const std::size_t equals = request.rfind('='); equals != std::string::npos) {
+        item = request.substr(0, equals);
+        const std::string name = request.substr(equals + 1);
+        const auto found = std::find(kSaveWhenNames.begin(), kSaveWhenNames.end(), name);
+        if (found == kSaveWhenNames.end()) throw malformed();
+        when = static_cast<int>(found - kSaveWhenNames.begin());
+    }
+    const std::size_t colon = item.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == item.size()) throw malformed();
+    TOMEDataInst& instance = session.Data(session.Object(item.substr(0, colon)), item.substr(colon + 1));
+    auto entry = std::make_unique<TOMESaveValue>();
+    entry->SetDataInst(&instance);
+    entry->SetSaveWhen(when);
+    return entry;
+}
+
+// Applies what the objects-to-run, data-to-save and run description dialogs
+// would: the project keeps it when it is saved. Every name is checked before
+// anything changes.
+void ConfigureRun(Session& session, const Arguments& arguments) {
+    TOMEManager& manager = session.Manager();
+    std::set<TOMEDObject*> chosen;
+    for (const std::string& path : arguments.List("--objects")) chosen.insert(&session.Object(path));
+    std::vector<TOMEDObject*> excluded;
+    for (const std::string& path : arguments.List("--exclude")) excluded.push_back(&session.Object(path));
+    std::vector<std::unique_ptr<TOMESaveValue>> entries;
+    for (const std::string& request : arguments.List("--save-values")) entries.push_back(SaveValueOf(session, request));
+    const std::string* name = arguments.Option("--name");
+    if (name != nullptr && name->empty()) throw UsageError("--name needs a name");
+
+    TObjectsNotToRunClass& notToRun = manager.GetObjectsNotToRun();
+    if (!chosen.empty()) {
+        notToRun.ClearAll();
+        // The global object holds the data every model may read; like the
+        // objects-to-run dialog, the option leaves it in.
+        for (TOMEDObject* object : manager.GetFileAccess().DObjects)
+            if (!chosen.contains(object) && object != manager.GetGlobalObject()) notToRun.Exclude(object);
+    }
+    for (TOMEDObject* object : excluded) notToRun.Exclude(object);
+    if (!entries.empty()) {
+        manager.ClearSaveValues();
+        for (std::unique_ptr<TOMESaveValue>& entry : entries)
+            if (manager.AddSaveValue(entry.get())) entry.release();
+    }
+    if (name != nullptr) manager.WriteSettingString("Run", "Last Run Name", *name);
+    if (const std::string* description = arguments.Option("--description"))
+        manager.WriteSettingString("Run", "Last Run Description", *description);
+}
+
 }  // namespace
 
 int CommandRun(const Words& words) {
-    const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed"}, {"--save", "--yes"});
+    const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed", "--name", "--description"},
+                                               {"--save", "--yes"}, {"--objects", "--exclude", "--save-values"});
     const std::string& path = arguments.At(0, "PROJECT.zud");
     const std::optional<double> start = DateOption(arguments, "--start");
     const std::optional<double> finish = DateOption(arguments, "--finish");
     Session session(arguments.Flag("--yes"));
     session.Open(path);
+    ConfigureRun(session, arguments);
     if (arguments.Option("--seed") != nullptr)
         library::TheLibrary().SeedRandom(NumberOption<std::uint64_t>(arguments, "--seed", 0, 0));
     TOMEManager& manager = session.Manager();
@@ -187,18 +254,6 @@ int CommandRunFile(const Words& words) {
         std::cout << dataTemp->Name << " = " << ValueToText(instance != nullptr ? instance->Value : nullptr) << '\n';
     }
     return succeeded ? kSuccess : kFailed;
-}
-
-int CommandRuns(const Words& words) {
-    const Arguments arguments = ParseArguments(words, {}, {"--yes"});
-    Session session(arguments.Flag("--yes"));
-    session.Open(arguments.At(0, "PROJECT.zud"));
-    for (const TOMEParseLib* runLib : session.Manager().GetFileAccess().ParseLibs) {
-        std::cout << runLib->MakeParseLibName() << '\n';
-        for (const TOMEParseRes* runValue : runLib->ParseResults)
-            std::cout << "  " << runValue->MakeParseResName() << " = " << ValueToText(runValue->Value) << '\n';
-    }
-    return kSuccess;
 }
 
 }  // namespace dorirav::cli

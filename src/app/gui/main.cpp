@@ -11,6 +11,7 @@
 #include "ui/frame/command_icons.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/qt_host.h"
+#include "ui/runs/run_views.h"
 #include "ui/structure/class_views.h"
 #include "ui/structure/formula_views.h"
 #include "ui/structure/object_views.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     dorirav::RegisterClassViews(window);
     dorirav::RegisterObjectViews(window);
     dorirav::RegisterSystemViews(window);
+    dorirav::RegisterRunViews(window);
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));

@@ -173,6 +173,7 @@ int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QStr
     TakeItemDialogs(window, camera);
     TakeFrameDialogs(window, camera);
     TakeSystemViews(window, camera);
+    TakeRunViews(window, camera);
 
     // The pictures change nothing the person keeps.
     window.CloseAllViews();

@@ -14,5 +14,8 @@ int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QStr
 
 // The system diagram, the links view and dialogs and the import wizard.
 void TakeSystemViews(TfrmKARUMDIParent& window, Camera& camera);
+// The run manager (before, during and after a run), the run library and the
+// run set-up dialogs.
+void TakeRunViews(TfrmKARUMDIParent& window, Camera& camera);
 
 }  // namespace dorirav

@@ -1,8 +1,19 @@
 #include "ui/frame/command_icons.h"
 
-#include <QApplication>
+#include <QFile>
+#include <QIconEngine>
 #include <QPainter>
-#include <QStyle>
+#include <QSvgRenderer>
+#include <memory>
+
+// Resources of a static library are registered by hand, once.
+static void RegisterIconResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(command_icons);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace dorirav {
 
@@ -10,72 +21,130 @@ namespace {
 
 using enum Command;
 
-// A rounded tile in `colour` carrying up to two letters.
-QIcon LetterTile(const QString& letters, const QColor& colour) {
-    QPixmap picture(20, 20);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(140));
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 1 ? 9 : 12);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letters);
-    return QIcon(picture);
-}
+// Draws an outline picture filled with one colour: the ink, or grey with
+// less opacity for a disabled command.
+class TintedSvgEngine final : public QIconEngine {
+public:
+    TintedSvgEngine(std::shared_ptr<QSvgRenderer> renderer, QColor ink)
+        : renderer_(std::move(renderer)), ink_(std::move(ink)) {}
 
-// The run command: a green triangle.
-QIcon RunTriangle() {
-    QPixmap picture(20, 20);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(20, 100, 30));
-    painter.setBrush(QColor(40, 170, 60));
-    painter.drawPolygon(QPolygonF({QPointF(5, 3), QPointF(17, 10), QPointF(5, 17)}));
-    return QIcon(picture);
-}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer_->render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QColor ink = mode == QIcon::Disabled ? QColor(128, 128, 128, 110) : ink_;
+            painter.fillRect(image.rect(), ink);
+        }
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new TintedSvgEngine(renderer_, ink_); }
 
-QIcon Standard(QStyle::StandardPixmap pixmap) { return QApplication::style()->standardIcon(pixmap); }
+private:
+    std::shared_ptr<QSvgRenderer> renderer_;
+    QColor ink_;
+};
+
+struct CommandPicture {
+    Command command;
+    const char* name;
+    const QColor* ink;
+};
+
+const CommandPicture kPictures[] = {
+    {FileNew, "document-new", &icon_ink::General},
+    {FileOpen, "document-open", &icon_ink::General},
+    {FileSave, "document-save", &icon_ink::General},
+    {FileSaveAs, "document-save-as", &icon_ink::General},
+    {FileSaveAsPassword, "dialog-password", &icon_ink::General},
+    {FileClose, "window-close", &icon_ink::General},
+    {ImportModelLibrary, "package-x-generic", &icon_ink::General},
+    {ImportDataWizard, "insert-object", &icon_ink::Values},
+    {ExportModelLibrary, "package-x-generic", &icon_ink::General},
+    {ImportDomainFile, "x-office-document", &icon_ink::General},
+    {ImportClassFile, "text-x-generic", &icon_ink::General},
+    {ExportDomainFile, "x-office-document", &icon_ink::General},
+    {ExportClassFile, "text-x-generic", &icon_ink::General},
+    {FilePrint, "document-print", &icon_ink::General},
+    {FilePrintPreview, "document-print-preview", &icon_ink::General},
+    {FileProperties, "document-properties", &icon_ink::General},
+    {FileExit, "application-exit", &icon_ink::General},
+    {EditUndo, "edit-undo", &icon_ink::General},
+    {EditRedo, "edit-redo", &icon_ink::General},
+    {EditCut, "edit-cut", &icon_ink::General},
+    {EditCopy, "edit-copy", &icon_ink::General},
+    {EditPaste, "edit-paste", &icon_ink::General},
+    {EditFind, "edit-find", &icon_ink::General},
+    {EditFindNext, "go-down", &icon_ink::General},
+    {EditReplace, "edit-find-replace", &icon_ink::General},
+    {EditPreferences, "preferences-system", &icon_ink::General},
+    {RunStart, "media-playback-start", &icon_ink::Run},
+    {RunDescription, "document-edit", &icon_ink::Run},
+    {RunDataToSave, "bookmark-new", &icon_ink::Run},
+    {RunObjectsToRun, "checkbox-checked", &icon_ink::Run},
+    {RunMessages, "chat-message-new", &icon_ink::Run},
+    {RunCompileAll, "system-run", &icon_ink::Run},
+    {RunRangeChecking, "error-correct", &icon_ink::Run},
+    {RunDisableUpdates, "view-conceal", &icon_ink::Run},
+    {ViewSystem, "network-workgroup", &icon_ink::Views},
+    {ViewRunManager, "preferences-system-time", &icon_ink::Views},
+    {ViewClassInformation, "view-list-bullet", &icon_ink::Views},
+    {ViewObjectInformation, "view-grid", &icon_ink::Views},
+    {ViewRunLibrary, "emblem-documents", &icon_ink::Views},
+    {ViewDataTemplateList, "view-list", &icon_ink::Views},
+    {ViewDataLinksList, "insert-link", &icon_ink::Views},
+    {ViewTemporalData, "x-office-calendar", &icon_ink::Views},
+    {ViewGlobalData, "go-home", &icon_ink::Views},
+    {ViewMessageLog, "dialog-information", &icon_ink::Views},
+    {ViewCustomViews, "application-x-addon", &icon_ink::Views},
+    {ViewSpatialDataManager, "find-location", &icon_ink::Views},
+    {ViewToolbarGeneral, "view-more-horizontal", &icon_ink::General},
+    {ViewToolbarView, "sidebar-show", &icon_ink::General},
+    {WindowCascade, "view-paged", &icon_ink::General},
+    {WindowTile, "view-dual", &icon_ink::General},
+    {WindowArrangeIcons, "view-app-grid", &icon_ink::General},
+    {WindowMinimizeAll, "window-minimize", &icon_ink::General},
+    {WindowRefresh, "view-refresh", &icon_ink::General},
+    {HelpContents, "help-contents", &icon_ink::General},
+    {HelpTutorials, "help-faq", &icon_ink::General},
+    {HelpAbout, "help-about", &icon_ink::General},
+    {ViewValueAuto, "zoom-fit-best", &icon_ink::Values},
+    {ViewValueRaster, "image-x-generic", &icon_ink::Values},
+    {ViewValueNumeric, "x-office-spreadsheet", &icon_ink::Values},
+    {ViewValueGraph, "x-office-presentation", &icon_ink::Values},
+    {ViewMultiGraph, "view-continuous", &icon_ink::Values},
+};
 
 }  // namespace
 
-QIcon ProgramIcon() { return LetterTile(QStringLiteral("V"), QColor(30, 110, 90)); }
+QIcon BuiltInIcon(const QString& name, const QColor& ink) {
+    RegisterIconResources();
+    const QString path = QStringLiteral(":/icons/%1.svg").arg(name);
+    if (!QFile::exists(path)) return {};
+    auto renderer = std::make_shared<QSvgRenderer>(path);
+    if (!renderer->isValid()) return {};
+    return QIcon(new TintedSvgEngine(std::move(renderer), ink));
+}
 
 QIcon CommandIcon(Command command) {
-    const QColor views(45, 95, 160);
-    const QColor values(150, 80, 20);
-    switch (command) {
-    case FileNew: return Standard(QStyle::SP_FileIcon);
-    case FileOpen: return Standard(QStyle::SP_DialogOpenButton);
-    case FileSave: return Standard(QStyle::SP_DialogSaveButton);
-    case FilePrint: return LetterTile(QStringLiteral("Pr"), QColor(90, 90, 90));
-    case EditUndo: return Standard(QStyle::SP_ArrowBack);
-    case EditRedo: return Standard(QStyle::SP_ArrowForward);
-    case EditCut: return LetterTile(QStringLiteral("Ct"), QColor(110, 110, 110));
-    case EditCopy: return LetterTile(QStringLiteral("Cp"), QColor(110, 110, 110));
-    case EditPaste: return LetterTile(QStringLiteral("Pa"), QColor(110, 110, 110));
-    case RunStart: return RunTriangle();
-    case ViewSystem: return LetterTile(QStringLiteral("S"), views);
-    case ViewRunManager: return LetterTile(QStringLiteral("RM"), views);
-    case ViewClassInformation: return LetterTile(QStringLiteral("C"), views);
-    case ViewObjectInformation: return LetterTile(QStringLiteral("O"), views);
-    case ViewRunLibrary: return LetterTile(QStringLiteral("RL"), views);
-    case ViewTemporalData: return LetterTile(QStringLiteral("T"), views);
-    case ViewGlobalData: return LetterTile(QStringLiteral("G"), views);
-    case ViewMessageLog: return LetterTile(QStringLiteral("M"), views);
-    case ViewCustomViews: return LetterTile(QStringLiteral("Cu"), QColor(100, 60, 140));
-    case ViewValueAuto: return LetterTile(QStringLiteral("A"), values);
-    case ViewValueRaster: return LetterTile(QStringLiteral("R"), values);
-    case ViewValueNumeric: return LetterTile(QStringLiteral("N"), values);
-    case ViewValueGraph: return LetterTile(QStringLiteral("Gr"), values);
-    case ViewMultiGraph: return LetterTile(QStringLiteral("MG"), values);
-    default: return {};
-    }
+    for (const CommandPicture& picture : kPictures)
+        if (picture.command == command) return BuiltInIcon(QString::fromLatin1(picture.name), *picture.ink);
+    return {};
 }
+
+QIcon ProgramIcon() { return BuiltInIcon(QStringLiteral("system-run"), QColor(30, 110, 90)); }
 
 }  // namespace dorirav

@@ -23,6 +23,7 @@
 #include "ui/frame/preferences_dialog.h"
 #include "ui/frame/program_registry.h"
 #include "ui/frame/resource_library.h"
+#include "ui/frame/run_guard.h"
 
 namespace dorirav {
 
@@ -421,6 +422,7 @@ void TfrmKARUMDIParent::OpenProjectFile(const QString& fileName) {
 
 MessageAnswer TfrmKARUMDIParent::CloseProjectWithPrompt() {
     if (!manager_->IsProjectOpen()) return MessageAnswer::Yes;
+    if (RefusedDuringRun(*this)) return MessageAnswer::Cancel;
     MessageAnswer answer = MessageAnswer::Yes;
     if (manager_->IsModified() || desktopModified_) {
         answer = host_.ShowMessage(MessageKind::Confirmation, "Save changes to the project?",

@@ -14,6 +14,7 @@
 #include "ui/frame/model_library_dialogs.h"
 #include "ui/frame/password_form.h"
 #include "ui/frame/preferences_dialog.h"
+#include "ui/frame/run_guard.h"
 
 namespace dorirav {
 
@@ -185,6 +186,13 @@ void TfrmKARUMDIParent::UpdateCommandStates() {
         enable(command, open);
     for (const char* menu : {"miRun", "miView", "miTools", "miEdit", "miFileImport", "miFileExport"})
         if (auto* item = findChild<QMenu*>(QString::fromLatin1(menu))) item->menuAction()->setEnabled(open);
+
+    // What could pull the project from under a run waits for its end.
+    const bool running = RunInProgress(*this);
+    for (Command command : {FileNew, FileOpen}) Action(command)->setEnabled(!running);
+    for (Command command : {FileClose, ImportDomainFile, ImportClassFile, Command::ImportModelLibrary,
+                            ImportDataWizard, RunCompileAll, RunDataToSave, RunObjectsToRun})
+        enable(command, open && !running);
 
     enable(FileSave, open && (manager_->IsModified() || desktopModified_));
     const std::pair<Command, Operation> viewOperations[] = {

@@ -6,6 +6,7 @@
 #include "model/items.h"
 #include "model/value.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/run_guard.h"
 #include "ui/structure/class_properties_dialog.h"
 #include "ui/structure/data_template_properties_dialog.h"
 #include "ui/structure/formula_views.h"
@@ -123,6 +124,7 @@ private:
 // --- Classes --------------------------------------------------------------------
 
 TOMEClass* AddClass(TfrmKARUMDIParent& frame) {
+    if (RefusedDuringRun(frame)) return nullptr;
     TOMEManager& manager = frame.Manager();
     TfrmClassPropertiesDlg dialog(manager, &frame);
     dialog.Preset("New class", std::string(), manager.LoadResourceBitmap("DEFAULTICON"), nullptr);
@@ -136,6 +138,7 @@ TOMEClass* AddClass(TfrmKARUMDIParent& frame) {
 }
 
 void EditClass(TfrmKARUMDIParent& frame, TOMEClass& item) {
+    if (RefusedDuringRun(frame)) return;
     if (item.IsPredefined()) return Refuse(frame, "This class is managed by VOZE - you cannot edit it!");
     TfrmClassPropertiesDlg dialog(frame.Manager(), &frame);
     dialog.Preset(item.Name, item.Description, item.Icon, &item);
@@ -146,6 +149,7 @@ void EditClass(TfrmKARUMDIParent& frame, TOMEClass& item) {
 }
 
 void DeleteClass(TfrmKARUMDIParent& frame, TOMEClass& item) {
+    if (RefusedDuringRun(frame)) return;
     if (item.IsPredefined()) return Refuse(frame, "This class is required by VOZE - you cannot delete it!");
     if (ConfirmDelete(frame, item.ClassName(), "class")) frame.Manager().DeleteClass(&item);
 }
@@ -153,6 +157,7 @@ void DeleteClass(TfrmKARUMDIParent& frame, TOMEClass& item) {
 // --- Models ---------------------------------------------------------------------
 
 TOMEModel* AddModel(TfrmKARUMDIParent& frame, TOMEClass& owner) {
+    if (RefusedDuringRun(frame)) return nullptr;
     if (owner.IsPredefined()) {
         Refuse(frame, "This class is managed by VOZE - you cannot add a model to it!");
         return nullptr;
@@ -172,6 +177,7 @@ TOMEModel* AddModel(TfrmKARUMDIParent& frame, TOMEClass& owner) {
 }
 
 TOMEModel* CloneModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
+    if (RefusedDuringRun(frame)) return nullptr;
     if (IsPredefined(model.Class)) {
         Refuse(frame, "This model is managed by VOZE - you cannot clone it!");
         return nullptr;
@@ -189,6 +195,7 @@ TOMEModel* CloneModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
 }
 
 void EditModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
+    if (RefusedDuringRun(frame)) return;
     if (IsPredefined(model.Class)) return Refuse(frame, "This model is managed by VOZE - you cannot edit it!");
     TfrmModelPropertiesDlg dialog(frame.Manager(), &frame);
     dialog.Preset(model.Name, model.Description, model);
@@ -198,6 +205,7 @@ void EditModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
 }
 
 void DeleteModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
+    if (RefusedDuringRun(frame)) return;
     if (IsPredefined(model.Class)) return Refuse(frame, "This model is required by VOZE - you cannot delete it!");
     if (ConfirmDelete(frame, model.Name, "model")) frame.Manager().DeleteModel(&model);
 }
@@ -205,6 +213,7 @@ void DeleteModel(TfrmKARUMDIParent& frame, TOMEModel& model) {
 // --- Data templates -------------------------------------------------------------
 
 TOMEDataTemp* AddDataTemplate(TfrmKARUMDIParent& frame, TOMEClass& owner) {
+    if (RefusedDuringRun(frame)) return nullptr;
     if (owner.IsPredefined()) {
         Refuse(frame, "This class is managed by VOZE - you cannot add data templates!");
         return nullptr;
@@ -230,6 +239,7 @@ TOMEDataTemp* AddDataTemplate(TfrmKARUMDIParent& frame, TOMEClass& owner) {
 }
 
 void EditDataTemplate(TfrmKARUMDIParent& frame, TOMEDataTemp& dataTemplate) {
+    if (RefusedDuringRun(frame)) return;
     if (IsPredefined(dataTemplate.Class))
         return Refuse(frame, "This data template is managed by VOZE - you cannot edit it!");
     TfrmDataTemplatePropertiesDlg dialog(frame.Manager(), &frame);
@@ -241,6 +251,7 @@ void EditDataTemplate(TfrmKARUMDIParent& frame, TOMEDataTemp& dataTemplate) {
 }
 
 void DeleteDataTemplate(TfrmKARUMDIParent& frame, TOMEDataTemp& dataTemplate) {
+    if (RefusedDuringRun(frame)) return;
     if (IsPredefined(dataTemplate.Class))
         return Refuse(frame, "This data template is managed by VOZE - you cannot delete it!");
     if (ConfirmDelete(frame, dataTemplate.TemplateText(), "data template"))
@@ -259,6 +270,7 @@ TfrmObjectPropertiesDlg::Actions ObjectDialogActions(TfrmKARUMDIParent& frame) {
 }  // namespace
 
 TOMEDObject* AddObject(TfrmKARUMDIParent& frame, TOMEClass* objectClass, TOMEDObject* parent) {
+    if (RefusedDuringRun(frame)) return nullptr;
     TOMEManager& manager = frame.Manager();
     TfrmObjectPropertiesDlg dialog(manager, ObjectDialogActions(frame), &frame);
     dialog.PresetNew("New Object", objectClass, parent);
@@ -275,6 +287,7 @@ TOMEDObject* AddObject(TfrmKARUMDIParent& frame, TOMEClass* objectClass, TOMEDOb
 }
 
 void EditObject(TfrmKARUMDIParent& frame, TOMEDObject& object) {
+    if (RefusedDuringRun(frame)) return;
     if (IsGlobalClass(object.Class))
         return Refuse(frame, "The global object is managed by VOZE - you cannot edit it!");
     TfrmObjectPropertiesDlg dialog(frame.Manager(), ObjectDialogActions(frame), &frame);
@@ -288,6 +301,7 @@ void EditObject(TfrmKARUMDIParent& frame, TOMEDObject& object) {
 }
 
 void DeleteObject(TfrmKARUMDIParent& frame, TOMEDObject& object) {
+    if (RefusedDuringRun(frame)) return;
     if (IsGlobalClass(object.Class))
         return Refuse(frame, "The global object is required by VOZE - you cannot delete it!");
     if (ConfirmDelete(frame, object.ObjectName(), "object", "  All child objects will be deleted too."))
@@ -295,6 +309,7 @@ void DeleteObject(TfrmKARUMDIParent& frame, TOMEDObject& object) {
 }
 
 TOMEDObject* CloneObject(TfrmKARUMDIParent& frame, TOMEDObject& object, TOMEDObject& newParent) {
+    if (RefusedDuringRun(frame)) return nullptr;
     TOMEManager& manager = frame.Manager();
     std::string name = object.Name;
     for (int count = manager.CountNamesWithPrefix(name, nullptr, &newParent); count > 0;
@@ -306,6 +321,7 @@ TOMEDObject* CloneObject(TfrmKARUMDIParent& frame, TOMEDObject& object, TOMEDObj
 // --- Links, saved values and runs -----------------------------------------------
 
 void DeleteDataLink(TfrmKARUMDIParent& frame, TOMEDataLink& link) {
+    if (RefusedDuringRun(frame)) return;
     const auto end = [](const TOMEDataInst* instance) {
         if (instance == nullptr) return std::string();
         const std::string owner = instance->Object != nullptr ? instance->Object->ObjectName() : std::string();
@@ -318,11 +334,13 @@ void DeleteDataLink(TfrmKARUMDIParent& frame, TOMEDataLink& link) {
 }
 
 void DeleteSavedData(TfrmKARUMDIParent& frame, TOMEParseRes& savedValue) {
+    if (RefusedDuringRun(frame)) return;
     if (ConfirmDelete(frame, savedValue.MakeParseResName(), "run result"))
         frame.Manager().DeleteParseRes(&savedValue);
 }
 
 void DeleteRun(TfrmKARUMDIParent& frame, TOMEParseLib& run) {
+    if (RefusedDuringRun(frame)) return;
     if (ConfirmDelete(frame, run.MakeParseLibName(), "run")) frame.Manager().DeleteParseLib(&run);
 }
 

@@ -2,7 +2,8 @@
 // The add, edit, delete and clone commands on project items. Every view that
 // offers them calls these functions, so the refusals of predefined items,
 // the confirmations and the dialogs are the same everywhere. Each command
-// changes nothing until the person confirms; refusals and questions go
+// changes nothing until the person confirms, and every add, edit, clone and
+// delete is refused while a run is in progress; refusals and questions go
 // through the frame's host services, dialogs are parented to the frame.
 
 #include <functional>

@@ -4,6 +4,7 @@
 // unexpected and answered Cancel, the answer that changes least.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,18 @@ public:
     void ShowStatus(const std::string&) override {}
     void EndProgress() override {}
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-    void ProcessEvents() override {}
+    // Runs whatever a test wants done when the program lets its events
+    // through (between the steps of a run, for instance).
+    void ProcessEvents() override {
+        if (onEvents) onEvents();
+    }
 
     bool AllAnswersUsed() const { return answers_.empty(); }
 
     std::vector<std::string> messages;
     std::vector<std::string> unexpected;
     int busyDepth = 0;
+    std::function<void()> onEvents;
 
 private:
     std::deque<MessageAnswer> answers_;
