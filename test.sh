@@ -15,4 +15,7 @@ scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+# A test that hangs fails on its own after ten minutes, with its output,
+# and a crash's stack trace never waits on a debug-symbol server.
+export DEBUGINFOD_URLS=
+ctest --test-dir "$build_dir" --output-on-failure --timeout 600 -j "$(nproc)"

@@ -30,11 +30,6 @@ QFont LabelFont() {
     return font;
 }
 
-const QFont& SharedLabelFont() {
-    static const QFont font = LabelFont();
-    return font;
-}
-
 QPolygonF Triangle(QPointF a, QPointF b, QPointF c) { return QPolygonF({a, b, c}); }
 
 // Where the segment from the centre of `box` towards `towards` leaves it.
@@ -75,7 +70,7 @@ void TObjectBox::SetLabel(const QString& label) {
     if (label == label_) return;
     prepareGeometryChange();
     label_ = label;
-    labelWidth_ = QFontMetricsF(SharedLabelFont()).horizontalAdvance(label_);
+    labelWidth_ = QFontMetricsF(LabelFont()).horizontalAdvance(label_);
 }
 
 void TObjectBox::SetMarkers(const BoxMarkers& markers) {
@@ -91,7 +86,7 @@ void TObjectBox::SetExcluded(bool excluded) {
 }
 
 QRectF TObjectBox::LabelRect() const {
-    const double height = QFontMetricsF(SharedLabelFont()).height();
+    const double height = QFontMetricsF(LabelFont()).height();
     const double width = labelWidth_ + 4;
     return QRectF(picture_.width() / 2.0 - width / 2, picture_.height() + kLabelGap, width, height);
 }
@@ -135,7 +130,7 @@ void TObjectBox::PaintMarkers(QPainter& painter) const {
 void TObjectBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const QRectF picture(QPointF(0, 0), picture_.size());
     painter->drawPixmap(QPointF(0, 0), picture_);
-    painter->setFont(SharedLabelFont());
+    painter->setFont(LabelFont());
     painter->setPen(Qt::black);
     painter->drawText(LabelRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label_);
     PaintMarkers(*painter);
@@ -182,7 +177,7 @@ void TLinkArrow::Follow() {
 
 QRectF TLinkArrow::TextRect() const {
     if (!showText_ || text_.isEmpty()) return {};
-    const QSizeF size = QFontMetricsF(SharedLabelFont()).size(Qt::TextSingleLine, text_) + QSizeF(6, 2);
+    const QSizeF size = QFontMetricsF(LabelFont()).size(Qt::TextSingleLine, text_) + QSizeF(6, 2);
     return QRectF(line_.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
@@ -219,7 +214,7 @@ void TLinkArrow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         painter->setBrush(Qt::white);
         painter->setPen(QPen(colour, 1));
         painter->drawRect(text);
-        painter->setFont(SharedLabelFont());
+        painter->setFont(LabelFont());
         painter->drawText(text, Qt::AlignCenter, text_);
     }
 }

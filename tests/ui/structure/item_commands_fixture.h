@@ -4,6 +4,7 @@
 // command opens.
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -62,16 +63,23 @@ struct StructureFrame : ProjectWindow {
 
 // Once the command below opens a modal `Dialog`, runs `act` on it; `act`
 // ends the dialog (accept or reject); a dialog it leaves open is cancelled.
-// When no such dialog shows up, the command's missing effect fails the test.
+// When no such dialog shows up, the command's missing effect fails the test;
+// a modal window of another kind that is open by then is cancelled, so a
+// wrong dialog fails the test instead of waiting forever for a click.
 template <class Dialog>
-void WhenModal(std::function<void(Dialog&)> act, int attemptsLeft = 200) {
+void WhenModal(std::function<void(Dialog&)> act, int attemptsLeft = 400) {
     QTimer::singleShot(5, [act = std::move(act), attemptsLeft] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<Dialog*>(modal)) {
             act(*dialog);
             if (dialog->isVisible()) dialog->reject();
             return;
         }
-        if (attemptsLeft > 0) WhenModal<Dialog>(std::move(act), attemptsLeft - 1);
+        if (attemptsLeft > 0) return WhenModal<Dialog>(std::move(act), attemptsLeft - 1);
+        if (auto* other = qobject_cast<QDialog*>(modal)) {
+            qWarning("a modal %s was open instead", other->metaObject()->className());
+            other->reject();
+        }
     });
 }
 

@@ -101,10 +101,11 @@ private slots:
         project.host.QueueAnswer(MessageAnswer::Yes);
         project.host.QueueAnswer(MessageAnswer::Yes);
         project.host.QueueAnswer(MessageAnswer::No);
+        const int deletedID = a->ObjectID;
         view->ObjectDeleteAction()->trigger();
         QVERIFY(project.host.AllAnswersUsed());
         QCOMPARE(project.host.messages.back(), std::string("Are you sure you want to delete the selected text?"));
-        QVERIFY(project.Manager().GetDObjectByID(a->ObjectID) == nullptr);
+        QVERIFY(project.Manager().GetDObjectByID(deletedID) == nullptr);
         QVERIFY(project.Manager().GetLinksBetween(b, c).empty());
         QCOMPARE(view->Diagram().Boxes().size(), std::size_t(2));
         QCOMPARE(view->Diagram().ArrowCount(), std::size_t(0));
@@ -166,6 +167,7 @@ private slots:
         QCOMPARE(BoxOf(*view, a)->pos(), QPointF(0, 300));
         view->Diagram().AddAnnotation(AnnotationLook(), QRectF(400, 20, 90, 30));
         view->ShowLinkTextAction()->trigger();
+        const int savedID = a->ObjectID;
         const QString file = QString::fromStdString(project.Manager().GetProjectFileName());
         project.window.SaveProjectFile();
         QVERIFY(!project.Manager().IsModified());
@@ -175,7 +177,7 @@ private slots:
         project.window.OpenProjectFile(file);
         auto* reopened = qobject_cast<TfrmSystemView*>(project.window.FindViewByKind(view_kind::System));
         QVERIFY(reopened != nullptr);
-        TOMEDObject* a2 = project.Manager().GetDObjectByID(a->ObjectID);
+        TOMEDObject* a2 = project.Manager().GetDObjectByID(savedID);
         QCOMPARE(BoxOf(*reopened, a2)->pos(), QPointF(0, 300));
         QCOMPARE(reopened->Diagram().Annotations().size(), std::size_t(1));
         QCOMPARE(reopened->Diagram().Annotations().front()->SceneBox(), QRectF(400, 20, 90, 30));
