@@ -49,6 +49,7 @@
 #ifndef DORIRAV_PLUGIN_H
 #define DORIRAV_PLUGIN_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
