@@ -51,6 +51,14 @@ PluginWindow::PluginWindow(TfrmKARUMDIParent& window, std::vector<fs::path> fold
     : QObject(&window), window_(window), folders_(std::move(folders)), requests_(window.Manager()),
       scope_(requests_) {
     requests_.SetWindow(this);
+    window.SetCommandHandler(Command::ViewCustomViews, [this] { ExecuteCustomViewsCommand(); });
+    window.SetPluginViewOpener([this](const QString& path) {
+        std::string message;
+        if (OpenPluginView(path.toStdString(), {}, message) == nullptr)
+            window_.Host().ShowMessage(MessageKind::Error, message);
+    });
+    window.SetPluginViewRestorer(
+        [this](const QString& path, DesktopReader& reader) { RestorePluginView(path, reader); });
 }
 
 PluginWindow::~PluginWindow() { requests_.SetWindow(nullptr); }
@@ -300,14 +308,6 @@ void PluginWindow::HandleViews(RequestArguments& a) {
 PluginWindow& RegisterPlugins(TfrmKARUMDIParent& window, const QString& programFolder) {
     auto* plugins = new PluginWindow(window, PluginFolders(programFolder.toStdString()));
     plugins->BuildToolsMenu();
-    window.SetCommandHandler(Command::ViewCustomViews, [plugins] { plugins->ExecuteCustomViewsCommand(); });
-    window.SetPluginViewOpener([plugins, &window](const QString& path) {
-        std::string message;
-        if (plugins->OpenPluginView(path.toStdString(), {}, message) == nullptr)
-            window.Host().ShowMessage(MessageKind::Error, message);
-    });
-    window.SetPluginViewRestorer(
-        [plugins](const QString& path, DesktopReader& reader) { plugins->RestorePluginView(path, reader); });
     return *plugins;
 }
 

@@ -20,6 +20,8 @@ class TfrmKARUMDIParent;
 
 namespace dorirav::plugins {
 
+// Installs the Custom Views command and the opener and restorer of plug-in
+// views into the window, and answers the plug-ins' window requests.
 class PluginWindow final : public QObject, public WindowRequests {
     Q_OBJECT
 

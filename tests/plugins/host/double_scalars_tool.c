@@ -1,6 +1,6 @@
 /* A tool plug-in in plain C that doubles every one-element value of the
- * project. It answers 2 when a request needing the window is not refused
- * as such, and 1 when any other request fails. */
+ * project. It opens the message log where there is a window and answers 2
+ * when that request fails otherwise, and 1 when any other request fails. */
 #include "dorirav/plugin.h"
 
 int32_t ViewInformation(DoriravPluginInfo *info) {
@@ -13,8 +13,8 @@ int32_t ViewInformation(DoriravPluginInfo *info) {
 }
 
 int32_t StartTool(DoriravRequest request) {
-    if (request(DORIRAV_OpenMessageLog, NULL, NULL, NULL, NULL, NULL, NULL, NULL) != DORIRAV_STATUS_NEEDS_WINDOW)
-        return 2;
+    int32_t status = request(DORIRAV_OpenMessageLog, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+    if (status != DORIRAV_OK && status != DORIRAV_STATUS_NEEDS_WINDOW) return 2;
     int32_t count = 0;
     if (request(DORIRAV_GetValueCount, &count, NULL, NULL, NULL, NULL, NULL, NULL) != DORIRAV_OK) return 1;
     for (int32_t i = 0; i < count; ++i) {
