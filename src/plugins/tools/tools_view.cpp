@@ -62,6 +62,7 @@ ToolsView::ToolsView(DoriravRequest request, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("TfrmToolsForm"));
     setWindowTitle(QStringLiteral("vUVO tools  - miscalleaneous helpful stuff for model developers"));
     pages_ = new QTabWidget;
+    pages_->setObjectName(QStringLiteral("ToolPages"));
     pages_->setTabPosition(QTabWidget::West);
     pages_->addTab(MakeDataImporterPage(), QStringLiteral("Data Importer"));
     pages_->addTab(MakeDebugPage(), QStringLiteral("Debug"));
@@ -79,6 +80,7 @@ ToolsView::ToolsView(DoriravRequest request, QWidget* parent) : QWidget(parent),
 
 QWidget* ToolsView::MakeDataImporterPage() {
     auto* inner = new QTabWidget;
+    inner->setObjectName(QStringLiteral("ImporterPages"));
     auto* intro = new QLabel(QStringLiteral(
         "<h2>Data Importer</h2><p>Fills one data template of many objects from comma-separated files, "
         "one file per object named [template][object].csv.</p><p>Choose a class, a data template and the objects, "
@@ -185,6 +187,7 @@ QWidget* ToolsView::MakeDebugPage() {
 QWidget* ToolsView::MakeDataLinksPage() {
     linksMemo_ = Memo("DLLmemo", true);
     auto* list = new QPushButton(QStringLiteral("List data links"));
+    list->setObjectName(QStringLiteral("ListLinksButton"));
     connect(list, &QPushButton::clicked, this, &ToolsView::ListDataLinks);
     auto* informationButton = new QPushButton(QStringLiteral("Information"));
     QTextEdit* information = InformationText(
