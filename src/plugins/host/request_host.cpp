@@ -1,8 +1,8 @@
 #include "plugins/host/request_host.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
+#include <set>
 
 #include "model/items_class.h"
 #include "model/items_object.h"
@@ -27,12 +27,12 @@ std::int32_t RequestFunction(std::int32_t code, void* result, void* a1, void* a2
 // The codes that store a result: their result address is required before
 // anything is done.
 bool HasResult(std::int32_t code) {
-    static constexpr std::array<std::int16_t, 86> codes = {
-        2,   3,   4,   6,   7,   8,   9,   10,  11,  13,  15,  16,  17,  19,  20,  21,  24,  25,  26,  27,  30,  31,
-        32,  33,  36,  40,  41,  45,  46,  47,  48,  50,  52,  53,  57,  58,  63,  64,  65,  66,  68,  69,  70,  71,
-        72,  74,  75,  79,  80,  81,  84,  85,  89,  90,  92,  93,  97,  104, 105, 107, 111, 113, 130, 131, 132, 133,
-        134, 140, 141, 142, 144, 146, 147, 148, 150, 151, 152, 153, 154, 155, 156, 157, -1,  -1,  -1,  -1};
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+    static const std::set<std::int32_t> codes = {
+        2,   3,   4,   6,   7,   8,   9,   10,  11,  13,  15,  16,  17,  19,  20,  21,  24,  25,  26,  27,  30,
+        31,  32,  33,  36,  40,  41,  45,  46,  47,  48,  50,  52,  53,  57,  58,  63,  64,  65,  66,  68,  69,
+        70,  71,  72,  74,  75,  79,  80,  81,  84,  85,  89,  90,  92,  93,  97,  104, 105, 107, 111, 113, 130,
+        131, 132, 133, 134, 140, 141, 142, 144, 146, 147, 148, 150, 151, 152, 153, 154, 155, 156, 157};
+    return codes.count(code) != 0;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {

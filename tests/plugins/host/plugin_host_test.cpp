@@ -88,6 +88,10 @@ TEST_F(PluginHostTest, ResultsAndRefusals) {
     EXPECT_STREQ(buffer, "Pon");
     EXPECT_EQ(text.length, 4);
 
+    // A file request without its file name needs the window's dialog.
+    std::uint8_t mode = 0;
+    EXPECT_EQ(Request(DORIRAV_ImportDomain, nullptr, &mode), DORIRAV_STATUS_NEEDS_WINDOW);
+
     // An index past the end stores none.
     int32_t index = manager.GetFileAccess().Classes.Count() + 1;
     DoriravRef found = pondReference;
