@@ -134,6 +134,8 @@ PluginView* PluginWindow::OpenPluginView(const fs::path& path, const std::string
         return nullptr;
     }
     window_.AddView(view);
+    // The plug-in's widget asks for its size through its size hint.
+    view->resize(view->sizeHint());
     view->Ready = true;
     view->show();
     return view;

@@ -74,7 +74,6 @@ ToolsView::ToolsView(DoriravRequest request, QWidget* parent) : QWidget(parent),
     status_ = new QLabel(QStringLiteral("(status)"));
     status_->setObjectName(QStringLiteral("StatusLine"));
     layout->addWidget(status_);
-    resize(820, 670);
     FillClasses();
 }
 

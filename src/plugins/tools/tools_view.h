@@ -3,6 +3,7 @@
 // the open project only through the host's requests. Messages appear in the
 // view's status line and the program's status bar, never in a blocking box.
 
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <string>
@@ -27,6 +28,7 @@ class ToolsView final : public QWidget {
 
 public:
     ToolsView(DoriravRequest request, QWidget* parent);
+    QSize sizeHint() const override { return QSize(820, 670); }
 
     // Restores the choices kept in the desktop; the reverse of DesktopBytes.
     void RestoreFrom(const std::string& bytes);
