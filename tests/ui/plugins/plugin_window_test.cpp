@@ -96,6 +96,39 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
 
+    void windowRequestsCheckTheirControlsAndViews() {
+        PluginsWindow fixture;
+        plugins::RequestHost& requests = fixture.plugins->Requests();
+        const auto request = [&requests](std::int32_t code, void* result, void* a1 = nullptr, void* a2 = nullptr) {
+            return requests.Dispatch(code, result, a1, a2, nullptr, nullptr, nullptr, nullptr);
+        };
+        QComboBox combo;
+        DoriravRef comboReference = &combo;
+        std::uint8_t skipGlobal = 1;
+        QCOMPARE(request(DORIRAV_FillClassCombo, nullptr, &comboReference, &skipGlobal), DORIRAV_OK);
+        QCOMPARE(static_cast<std::size_t>(combo.count()), fixture.Manager().ClassChoices(true).size());
+        DoriravRef reach = static_cast<TOMEAbstractObject*>(fixture.reach);
+        QCOMPARE(request(DORIRAV_SelectInCombo, nullptr, &comboReference, &reach), DORIRAV_OK);
+        DoriravRef selected = nullptr;
+        QCOMPARE(request(DORIRAV_GetComboSelection, &selected, &comboReference), DORIRAV_OK);
+        QCOMPARE(selected, reach);
+
+        // A widget that is no combo box, and no widget at all.
+        QListWidget list;
+        DoriravRef wrongWidget = &list;
+        QCOMPARE(request(DORIRAV_FillClassCombo, nullptr, &wrongWidget, &skipGlobal), DORIRAV_STATUS_INVALID_REFERENCE);
+        DoriravRef forged = reinterpret_cast<char*>(&combo) + 8;
+        QCOMPARE(request(DORIRAV_FillClassCombo, nullptr, &forged, &skipGlobal), DORIRAV_STATUS_INVALID_REFERENCE);
+
+        // Views: the message log is there; the value views are not in this window.
+        QCOMPARE(request(DORIRAV_OpenMessageLog, nullptr), DORIRAV_OK);
+        QVERIFY(fixture.window.FindViewByKind(view_kind::MessageLog) != nullptr);
+        DoriravRef value = static_cast<TOMEAbstractObject*>(&fixture.ValueOf(0));
+        DoriravRef view = nullptr;
+        QCOMPARE(request(DORIRAV_OpenNumericView, &view, &value), DORIRAV_STATUS_NOT_AVAILABLE);
+        QCOMPARE(request(DORIRAV_AddClassDialog, &view), DORIRAV_STATUS_NOT_AVAILABLE);
+    }
+
     void theToolsViewImportsAndComesBackWithTheDesktop() {
         PluginsWindow fixture;
         fixture.Write("OFSinit027RP.csv", "1,2,3\n4,5,6\n");
