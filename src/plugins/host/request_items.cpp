@@ -179,16 +179,26 @@ bool RequestHost::PerformItems(RequestArguments& a) {
 
 bool RequestHost::PerformRuns(RequestArguments& a) {
     RunEngine& engine = manager_.GetRunEngine();
-    switch (a.Code()) {
+    const std::int32_t code = a.Code();
+    if ((code < DORIRAV_RunModel || code > DORIRAV_RunSelectedObjects) && code != DORIRAV_SaveRunValue) return false;
+    // A whole run started from inside a run would step the same clock twice.
+    if ((code == DORIRAV_RunSystem || code == DORIRAV_RunSelectedObjects) && !manager_.GetRunClock().IsStopped())
+        throw a.Refused(DORIRAV_STATUS_OPERATION_ERROR, "a run is in progress");
+    const auto phaseIn = [&a](int slot) {
+        const std::uint8_t phase = a.Byte(slot);
+        if (phase > 2) throw a.Refused(DORIRAV_STATUS_INDEX_OUT_OF_RANGE, "the phase is 0, 1 or 2");
+        return phase;
+    };
+    switch (code) {
     case DORIRAV_RunModel: {
-        const std::uint8_t phase = a.Byte(1);
+        const std::uint8_t phase = phaseIn(1);
         TOMEDObject& object = a.Item<TOMEDObject>(2);
         TOMEParseLib* run = a.Has(3) ? a.ItemOrNone<TOMEParseLib>(3) : nullptr;
         a.StoreBool(engine.RunModel(phase, object, run));
         return true;
     }
     case DORIRAV_RunObjects: {
-        const std::uint8_t phase = a.Byte(1);
+        const std::uint8_t phase = phaseIn(1);
         TOMEParseLib* run = a.ItemOrNone<TOMEParseLib>(2);
         a.StoreBool(engine.RunObjects(phase, run, a.Integer(3)));
         return true;
@@ -196,7 +206,7 @@ bool RequestHost::PerformRuns(RequestArguments& a) {
     case DORIRAV_RunSystem: engine.RunSystem(); return true;
     case DORIRAV_RunObjectOf: {
         const bool delayPass = a.Byte(1) != 0;
-        const std::uint8_t phase = a.Byte(2);
+        const std::uint8_t phase = phaseIn(2);
         TOMEParseLib* run = a.ItemOrNone<TOMEParseLib>(4);
         const std::int32_t key = a.Integer(5);
         TOMEDataInst& instance = a.Item<TOMEDataInst>(6);

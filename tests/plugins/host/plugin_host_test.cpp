@@ -92,6 +92,12 @@ TEST_F(PluginHostTest, ResultsAndRefusals) {
     std::uint8_t mode = 0;
     EXPECT_EQ(Request(DORIRAV_ImportDomain, nullptr, &mode), DORIRAV_STATUS_NEEDS_WINDOW);
 
+    // A phase outside 0..2 runs nothing.
+    std::uint8_t phase = 7;
+    std::uint8_t ran = 9;
+    EXPECT_EQ(Request(DORIRAV_RunModel, &ran, &phase, &pondReference), DORIRAV_STATUS_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(ran, 9);
+
     // An index past the end stores none.
     int32_t index = manager.GetFileAccess().Classes.Count() + 1;
     DoriravRef found = pondReference;
