@@ -31,5 +31,6 @@ int CommandCompile(const Words& words);
 int CommandRun(const Words& words);
 int CommandRunFile(const Words& words);
 int CommandRuns(const Words& words);
+int CommandTool(const Words& words);
 
 }  // namespace dorirav::cli

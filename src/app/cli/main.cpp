@@ -48,6 +48,10 @@ constexpr Command kCommands[] = {
      "list the run library with the saved values by object; delete a run, or write its saved values as one CSV "
      "file per object and template; RUN is a run's name or its number #N from the list",
      CommandRuns},
+    {"tool", "tool PROJECT.zud PLUGIN.so [--save]",
+     "run a tool plug-in on the project without the window (its requests that need the window are refused); "
+     "--save keeps its changes",
+     CommandTool},
 };
 
 void PrintUsage(std::ostream& out) {

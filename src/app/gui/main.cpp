@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "model/process_memory.h"
+#include "plugins/gui/plugin_window.h"
 #include "screenshots.h"
 #include "ui/frame/command_icons.h"
 #include "ui/frame/main_window.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     dorirav::RegisterObjectViews(window);
     dorirav::RegisterSystemViews(window);
     dorirav::RegisterRunViews(window);
+    dorirav::plugins::RegisterPlugins(window, QApplication::applicationDirPath());
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));

@@ -18,4 +18,7 @@ void TakeSystemViews(TfrmKARUMDIParent& window, Camera& camera);
 // run set-up dialogs.
 void TakeRunViews(TfrmKARUMDIParent& window, Camera& camera);
 
+// The Tools menu, the installed views dialog and the tools plug-in's view.
+void TakePluginViews(TfrmKARUMDIParent& window, Camera& camera);
+
 }  // namespace dorirav
