@@ -277,10 +277,14 @@ void ModelLoader::ReportModelError(const std::exception& error, TOMEModel& model
     const int line = context_.CurrentLine();
     const std::string text = "An error occurred:\n" + ErrorClassName(error) + ": " + error.what() + " at line " +
                              std::to_string(line) + " of model \"" + model.Name + "\" in domain object \"" +
-                             object.Name + "\".  Do you want to edit this model?";
-    if (context_.Host().ShowMessage(MessageKind::Error, text, MessageButtons::YesNo) == MessageAnswer::Yes &&
-        editModel_)
+                             object.Name + "\".";
+    // Only a window can open the formula; without one the error is just told.
+    if (!editModel_) {
+        context_.Host().ShowMessage(MessageKind::Error, text, MessageButtons::Ok);
+    } else if (context_.Host().ShowMessage(MessageKind::Error, text + "  Do you want to edit this model?",
+                                           MessageButtons::YesNo) == MessageAnswer::Yes) {
         editModel_(model, line);
+    }
     context_.GetRunClock().RunFailed = true;
 }
 

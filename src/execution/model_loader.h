@@ -115,6 +115,8 @@ public:
     ModelLoader(const ModelLoader&) = delete;
     ModelLoader& operator=(const ModelLoader&) = delete;
 
+    // With an editor, a model error asks whether to edit the model; without
+    // one (no window) the error is only reported.
     void SetEditModel(EditModelFn editModel) { editModel_ = std::move(editModel); }
 
     // Runs the phase's entry of the object's model. False only when an error

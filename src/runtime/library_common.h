@@ -49,6 +49,8 @@ const TOMEValue* Unaliased(const TOMEValue* operand, const TOMEValue& res);
 
 // Reports a run message; a halting level throws and ends the run.
 inline void Report(int category, const std::string& text) { TheRunState().ReportRunMessage(category, text); }
+// Logs a warning that never ends the run.
+inline void Warn(int category, const std::string& text) { TheRunState().ReportRunWarning(category, text); }
 
 // --- Reading --------------------------------------------------------------------
 

@@ -51,19 +51,24 @@ void SimplexLP(TOMEValue* ok, TOMEValue* objfn, TOMEValue* constraints, int sens
     }
     const int n = objective->Width();
     const LpResult result = SolveSimplexLP(ProblemOf(*objective, *table, sense));
-    // Reported before any output changes, so a report that halts the run
-    // leaves the outputs as they were.
-    if (result.report) Report(result.report->category, result.report->text);
-
     MakeScalarResult(*ok, VP_BYTE);
     StoreScalar(*ok, 0);
     MakeScalarResult(*finalcost, VP_DOUBLE);
     StoreScalar(*finalcost, result.objectiveValue);
-    const UpdateScope update(*coeffs);
-    ShapeMatrixResult(*coeffs, *coeffs, n, 1, VP_DOUBLE);
-    double* values = coeffs->ElementsAs<double>();
-    for (int j = 0; j < n; ++j) values[j] = result.values[static_cast<std::size_t>(j)];
-    if (result.Finished()) StoreScalar(*ok, 1);
+    {
+        const UpdateScope update(*coeffs);
+        ShapeMatrixResult(*coeffs, *coeffs, n, 1, VP_DOUBLE);
+        double* values = coeffs->ElementsAs<double>();
+        for (int j = 0; j < n; ++j) values[j] = result.values[static_cast<std::size_t>(j)];
+    }
+    if (result.Solved()) StoreScalar(*ok, 1);
+    // Reported once the outputs are written, so that a report that ends the
+    // run leaves behind the values it speaks of, with ok at 0.
+    if (!result.report) return;
+    if (result.report->warning)
+        Warn(result.report->category, result.report->text);
+    else
+        Report(result.report->category, result.report->text);
 }
 
 }  // namespace dorirav::library

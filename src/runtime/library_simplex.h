@@ -1,7 +1,7 @@
 #pragma once
 // The SimplexLP library entry: solves a small linear programme inside a time
 // step. Arguments come in the order compiled code pushes them:
-//   ok           receives a byte scalar, 1 once the method has run to an end
+//   ok           receives a byte scalar, 1 when the values are an optimum
 //   objfn        1 x n matrix of objective coefficients
 //   constraints  (n + 2) x m matrix; row k holds the coefficients, the kind
 //                (negative <=, zero =, positive >=) and the right-hand side

@@ -110,6 +110,12 @@ void TRunState::ReportRunMessage(int category, const std::string& text) {
     }
 }
 
+void TRunState::ReportRunWarning(int category, const std::string& text) {
+    if (category < 0 || category >= message_category::Count) category = message_category::Other;
+    if (Context().MessageLevel(category) == message_level::Ignore) return;
+    Append(TypeText(message_level::Display), category, text, LocationText());
+}
+
 void TRunState::LogSystemInfo(const std::string& text) {
     if (Context().MessageLevel(message_category::SystemInfo) == message_level::Display)
         Append("Information", message_category::SystemInfo, text, {});

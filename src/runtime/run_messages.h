@@ -87,6 +87,10 @@ public:
     // errors and ERunError for every other category. A category outside the
     // known ones is treated as "Other errors".
     void ReportRunMessage(int category, const std::string& text);
+    // Logs a "Warning" unless the level of `category` is "ignore"; never
+    // halts or asks, whatever the level. For outcomes the model itself is
+    // told about and may act on.
+    void ReportRunWarning(int category, const std::string& text);
     // Logs system information when its level is "display"; never asks.
     void LogSystemInfo(const std::string& text);
 

@@ -11,7 +11,7 @@ namespace {
 
 // Relative tolerance for every decision the method takes: whether a reduced
 // cost improves, whether an entry may serve as pivot, whether two ratios tie,
-// whether an artificial variable is still positive at the end.
+// whether an artificial variable is still positive.
 constexpr double kDecisionTolerance = 1e-9;
 // An entry whose update cancels down to this fraction of its operands is zero.
 constexpr double kCancellationTolerance = 1e-11;
@@ -92,6 +92,7 @@ double SnapToZero(double value, double scale)
 // equality or greater-than row.
 class Tableau {
 public:
+    // `rows` must outlive the tableau.
     Tableau(const LpProblem& problem, const std::vector<Row>& rows, std::size_t slackCount,
             std::size_t artificialCount);
 
@@ -114,17 +115,34 @@ public:
     LpResult Result(LpStatus status) const;
 
 private:
+    // Where an artificial column came from: its constraint, the factor its
+    // row was divided by and, for a greater-than row, the surplus column
+    // beside it.
+    struct ArtificialOrigin {
+        const Row* row;
+        double scale;
+        std::optional<std::size_t> surplus;
+    };
+
     double& At(std::size_t row, std::size_t column) { return cells_[row * ColumnCount() + column]; }
     double At(std::size_t row, std::size_t column) const { return cells_[row * ColumnCount() + column]; }
     Cost ReducedCost(std::size_t column) const;
-    // The value of a row's basic variable; an artificial variable within
-    // rounding of zero counts as zero, so that its penalty adds nothing.
-    double BasicValue(std::size_t row) const;
+    // The value of every column at the current basic solution. A basic
+    // artificial variable within rounding of zero counts as zero, so that
+    // its penalty adds nothing and the problem counts as feasible.
+    std::vector<double> ColumnValues() const;
+    // What rounding may leave in an artificial variable: its value is its
+    // constraint's right-hand side less the constraint's terms, so the
+    // tolerance follows the size of those numbers, not a fixed amount.
+    double RoundingLevel(std::size_t artificial, const std::vector<double>& values) const;
+    // A column's value in the units of the problem: an artificial variable
+    // measures its row, which entered the tableau scaled.
+    double InProblemUnits(std::size_t column, double value) const;
 
     std::size_t variables_;
     std::size_t firstArtificial_;
     double senseSign_;  // +1 maximising, -1 minimising
-    double rhsScale_;
+    std::vector<ArtificialOrigin> artificialOrigins_;
     std::vector<double> cells_;
     std::vector<double> rhs_;
     std::vector<Cost> costs_;
@@ -132,12 +150,22 @@ private:
     std::vector<bool> basic_;
 };
 
+// Every row enters the tableau divided by its largest coefficient, so that
+// the relative tolerances compare entries of like size whatever the units of
+// each constraint.
+double RowScale(const Row& row)
+{
+    double largest = 0;
+    for (const double coefficient : *row.coefficients) largest = std::max(largest, std::abs(coefficient));
+    if (largest > 0) return largest;
+    return row.rhs > 0 ? row.rhs : 1.0;
+}
+
 Tableau::Tableau(const LpProblem& problem, const std::vector<Row>& rows, std::size_t slackCount,
                  std::size_t artificialCount)
     : variables_(problem.objective.size()),
       firstArtificial_(variables_ + slackCount),
       senseSign_(problem.sense == LpSense::Maximise ? 1.0 : -1.0),
-      rhsScale_(1.0),
       cells_(rows.size() * (firstArtificial_ + artificialCount)),
       rhs_(rows.size()),
       costs_(firstArtificial_ + artificialCount),
@@ -149,16 +177,19 @@ Tableau::Tableau(const LpProblem& problem, const std::vector<Row>& rows, std::si
     std::size_t artificial = firstArtificial_;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const Row& row = rows[k];
-        for (std::size_t j = 0; j < variables_; ++j) At(k, j) = row.sign * (*row.coefficients)[j];
-        rhs_[k] = row.rhs;
-        rhsScale_ = std::max(rhsScale_, row.rhs);
+        const double scale = RowScale(row);
+        for (std::size_t j = 0; j < variables_; ++j) At(k, j) = row.sign * (*row.coefficients)[j] / scale;
+        rhs_[k] = row.rhs / scale;
+        std::optional<std::size_t> surplus;
         if (row.relation != Relation::Equal) {
             At(k, slack) = row.relation == Relation::LessEqual ? 1.0 : -1.0;
+            surplus = slack;
             basis_[k] = slack++;
         }
         if (row.relation != Relation::LessEqual) {
             At(k, artificial) = 1.0;
             costs_[artificial].penalty = -1.0;
+            artificialOrigins_.push_back({&row, scale, surplus});
             basis_[k] = artificial++;
         }
         basic_[basis_[k]] = true;
@@ -260,29 +291,49 @@ bool Tableau::Pivot(std::size_t column, std::size_t row)
     return rhs_[row] == 0;
 }
 
-double Tableau::BasicValue(std::size_t row) const
+double Tableau::RoundingLevel(std::size_t artificial, const std::vector<double>& values) const
 {
-    const bool artificial = basis_[row] >= firstArtificial_;
-    return artificial && rhs_[row] <= kDecisionTolerance * rhsScale_ ? 0.0 : rhs_[row];
+    const ArtificialOrigin& origin = artificialOrigins_[artificial - firstArtificial_];
+    double size = std::abs(origin.row->rhs);
+    for (std::size_t j = 0; j < variables_; ++j) size += std::abs((*origin.row->coefficients)[j] * values[j]);
+    size /= origin.scale;
+    if (origin.surplus) size += values[*origin.surplus];
+    return kDecisionTolerance * size;
+}
+
+double Tableau::InProblemUnits(std::size_t column, double value) const
+{
+    return column < firstArtificial_ ? value : value * artificialOrigins_[column - firstArtificial_].scale;
+}
+
+std::vector<double> Tableau::ColumnValues() const
+{
+    std::vector<double> values(ColumnCount(), 0.0);
+    for (std::size_t k = 0; k < RowCount(); ++k) values[basis_[k]] = rhs_[k];
+    for (std::size_t k = 0; k < RowCount(); ++k) {
+        const std::size_t column = basis_[k];
+        if (column >= firstArtificial_ && values[column] <= RoundingLevel(column, values)) values[column] = 0.0;
+    }
+    return values;
 }
 
 bool Tableau::ArtificialStillPositive() const
 {
-    for (std::size_t k = 0; k < RowCount(); ++k) {
-        if (basis_[k] >= firstArtificial_ && BasicValue(k) > 0) return true;
-    }
-    return false;
+    const std::vector<double> values = ColumnValues();
+    return std::any_of(values.begin() + static_cast<std::ptrdiff_t>(firstArtificial_), values.end(),
+                       [](double value) { return value > 0; });
 }
 
 LpResult Tableau::Result(LpStatus status) const
 {
+    const std::vector<double> values = ColumnValues();
     LpResult result;
     result.status = status;
-    result.values.assign(variables_, 0.0);
+    result.values.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(variables_));
     for (std::size_t k = 0; k < RowCount(); ++k) {
         const Cost& cost = costs_[basis_[k]];
-        result.objectiveValue += senseSign_ * (cost.penalty * kSimplexBigM + cost.real) * BasicValue(k);
-        if (basis_[k] < variables_) result.values[basis_[k]] = BasicValue(k);
+        const double value = InProblemUnits(basis_[k], values[basis_[k]]);
+        result.objectiveValue += senseSign_ * (cost.penalty * kSimplexBigM + cost.real) * value;
     }
     return result;
 }
@@ -335,7 +386,10 @@ LpResult SolveSimplexLP(const LpProblem& problem)
     for (std::size_t pivots = 0;; ++pivots) {
         const std::optional<std::size_t> entering = tableau.EnteringColumn(lastPivotDegenerate);
         if (!entering) {
-            return tableau.Result(tableau.ArtificialStillPositive() ? LpStatus::Infeasible : LpStatus::Optimal);
+            if (!tableau.ArtificialStillPositive()) return tableau.Result(LpStatus::Optimal);
+            LpResult result = tableau.Result(LpStatus::Infeasible);
+            result.report = LpReport{kNumericErrors, "SimplexLP problem is infeasible", true};
+            return result;
         }
         const std::optional<std::size_t> leaving = tableau.LeavingRow(*entering, lastPivotDegenerate);
         if (!leaving) {

@@ -3,9 +3,9 @@
 // big-M artificial variables over non-negative decision variables.
 //
 // The entry resolves its value arguments, checks their shapes, copies them
-// into an LpProblem, calls SolveSimplexLP and then reports `report` (when
-// present) before writing the result into its output values, so that a
-// report set to halt the run leaves the outputs untouched.
+// into an LpProblem, calls SolveSimplexLP, writes the result into its output
+// values and then passes on `report` (when present), so that the outputs say
+// what the report says even when the report ends the run.
 
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ struct LpProblem {
 
 enum class LpStatus {
     Optimal,
-    // Some artificial variable is still positive at the optimum: no point
+    // Some artificial variable is still positive at the end: no point
     // satisfies every constraint; the objective carries its big-M terms.
     Infeasible,
     // An improving column has no positive entry; the result is the last
@@ -44,10 +44,12 @@ enum class LpStatus {
 };
 
 // A run message for the entry to pass on. The categories are those of run
-// messages: 0 for matrix errors, 1 for numeric errors.
+// messages: 0 for matrix errors, 1 for numeric errors. A warning is logged
+// and never ends the run: the model decides what to do from the ok flag.
 struct LpReport {
     int category = 0;
     std::string text;
+    bool warning = false;
 };
 
 struct LpResult {
@@ -56,8 +58,9 @@ struct LpResult {
     std::vector<double> values;  // one per decision variable
     std::optional<LpReport> report;
 
-    // Whether the method ran to an end, so that the entry sets its "ok" flag.
-    bool Finished() const { return status != LpStatus::InvalidNumbers && status != LpStatus::TooLarge; }
+    // Whether the values are an optimum, so that the entry sets its "ok"
+    // flag; every other status comes with a report saying why not.
+    bool Solved() const { return status == LpStatus::Optimal; }
 };
 
 // The penalty cost of an artificial variable, and so the order of the

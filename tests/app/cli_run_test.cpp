@@ -118,6 +118,56 @@ TEST_F(CliRunTest, RunFileFailsOnBadInputAndModelErrors) {
     EXPECT_EQ(Tool({"run-file", model, "--start", "31/2/2000"}).exitCode, 2);
 }
 
+bool HasLine(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool HasLineContaining(const Lines& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// With no terminal and no --yes, as in a script: the error is told on
+// standard error, nothing is asked, and the values are printed as the run
+// left them.
+TEST_F(CliRunTest, RunFileOnAFailingModelTellsTheErrorAndPrintsTheValues) {
+    const std::string model =
+        Write("count.vd", "function Main() {\n  Count = Count + 1;\n  X = 1 / (3 - Count);\n  return 0;\n}\n");
+    const ToolRun run = Tool({"run-file", model, "--steps", "5", "--precision", "double"}, ToolErrors::Merged);
+    EXPECT_EQ(run.exitCode, 1);
+    const Lines lines = run.OutputLines();
+    EXPECT_TRUE(HasLineContaining(lines, "Cannot divide by zero")) << run.output;
+    EXPECT_TRUE(HasLineContaining(lines, "at line 3 of model \"Model\" in domain object \"Model\".")) << run.output;
+    EXPECT_FALSE(HasLineContaining(lines, "Do you want to edit")) << run.output;
+    EXPECT_FALSE(HasLineContaining(lines, "no terminal")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "Count = DOUBLE SCALAR 0 1 1 3.00000")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "X = DOUBLE SCALAR 0 1 1 1.00000")) << run.output;
+}
+
+// Maximise x1 + x2 with x1 + x2 <= 2 and x1 + x2 >= 5: the run goes on, the
+// model sees Ok = 0 and the warning names the model and its line.
+TEST_F(CliRunTest, RunFileOnAnInfeasibleProgrammeWarnsAndGoesOn) {
+    const std::string model = Write("infeasible.vd",
+                                    "function Main() {\n"
+                                    "  CreateMatrix(objective, 2, 1, DOUBLE, ERASE);\n"
+                                    "  objective[1, 1] = 1;\n"
+                                    "  objective[2, 1] = 1;\n"
+                                    "  CreateMatrix(limits, 4, 2, DOUBLE, ERASE);\n"
+                                    "  limits[1, 1] = 1;\n  limits[2, 1] = 1;\n  limits[3, 1] = -1;\n  limits[4, 1] = 2;\n"
+                                    "  limits[1, 2] = 1;\n  limits[2, 2] = 1;\n  limits[3, 2] = 1;\n  limits[4, 2] = 5;\n"
+                                    "  Ok = SimplexLP(objective, limits, MAXIMISE, Final, Coeffs);\n"
+                                    "  Steps = Steps + 1;\n"
+                                    "  return 0;\n"
+                                    "}\n");
+    const ToolRun run = Tool({"run-file", model, "--steps", "2", "--precision", "double"}, ToolErrors::Merged);
+    EXPECT_EQ(run.exitCode, 0);
+    const Lines lines = run.OutputLines();
+    EXPECT_TRUE(HasLineContaining(lines, "SimplexLP problem is infeasible [Line 14 of model Model in object Model]"))
+        << run.output;
+    EXPECT_TRUE(HasLine(lines, "Ok = BYTE SCALAR 0 1 1 0")) << run.output;
+    EXPECT_TRUE(HasLine(lines, "Steps = DOUBLE SCALAR 0 1 1 2.00000")) << run.output;
+}
+
 TEST_F(CliRunTest, RunSavesTheRunLibraryAndRunsListsIt) {
     const std::string path = MakeTankProject();
     ASSERT_EQ(Tool({"compile", path}).exitCode, 0);

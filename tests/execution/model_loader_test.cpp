@@ -203,6 +203,27 @@ TEST_F(ModelLoaderTest, ErrorInModelCodeAsksToEditTheModelAtItsLine) {
     EXPECT_EQ(Scalar(object, "Out"), 1);
 }
 
+TEST_F(ModelLoaderTest, ErrorInModelCodeWithoutAnEditorIsToldNotAsked) {
+    TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = 1;\r\n  Out = In / Zero;"));
+    TOMEDObject* object = AddModelled(pond, "A", model);
+    engine.SetHooks(RunWindowHooks{});
+
+    EXPECT_FALSE(engine.RunModel(phase::Main, *object, nullptr));
+
+    std::vector<HostCall> messages;
+    for (const HostCall& call : host.Calls())
+        if (call.what == "message") messages.push_back(call);
+    ASSERT_EQ(messages.size(), 1u);
+    const HostCall& call = messages.front();
+    EXPECT_EQ(call.kind, MessageKind::Error);
+    EXPECT_EQ(call.buttons, MessageButtons::Ok);
+    EXPECT_EQ(call.text.rfind("An error occurred:\nException: Cannot divide by zero", 0), 0u) << call.text;
+    const std::string tail = " at line 3 of model \"Fill\" in domain object \"A\".";
+    EXPECT_EQ(call.text.substr(call.text.size() - tail.size()), tail);
+    EXPECT_TRUE(manager.GetRunClock().RunFailed);
+    EXPECT_EQ(Scalar(object, "Out"), 1);
+}
+
 TEST_F(ModelLoaderTest, UnknownLibraryRoutineSkipsTheModelAndIsReportedOncePerRun) {
     TOMEModel* model = AddCompiledModel(pond, "Fill", MainOnly("  Out = 9;"));
     model->ParseSymbols.ItemAt(0)->Name = "##fnNoSuch";

@@ -86,18 +86,41 @@ TEST_F(LibrarySimplexTest, BadArgumentsAreReportedWithoutTouchingTheOutputs) {
     EXPECT_EQ(ok->GetScalar(), 7);
 }
 
-TEST_F(LibrarySimplexTest, UnboundedProblemsReportAndStillFinish) {
-    Solve(*Matrix({{1, 0}}), *Matrix({{1, -1, -1, 1}}), library::kMaximise);
-    EXPECT_THAT(Reports(), ElementsAre(Pair(1, "Cannot find pivot row - SimplexLP problem is unbounded.")));
-    EXPECT_EQ(ok->GetScalar(), 1);
-    EXPECT_TRUE(coeffs->IsMatrix());
+// Maximise x1 subject to x1 - x2 <= 1: x1 stops at 1, and x2 may grow for ever.
+TEST_F(LibrarySimplexTest, UnboundedProblemsWriteTheLastVertexWithOkAtZero) {
+    for (const int level : {message_level::Display, message_level::Halt}) {
+        SCOPED_TRACE(level);
+        project.levels[message_category::Numeric] = level;
+        TheRunState().ClearMessages();
+        ok = Scalar(1, VP_BYTE);
+        try {
+            Solve(*Matrix({{1, 0}}), *Matrix({{1, -1, -1, 1}}), library::kMaximise);
+            EXPECT_EQ(level, message_level::Display) << "a halting report did not end the run";
+        } catch (const ERunError&) {
+            EXPECT_EQ(level, message_level::Halt);
+        }
+        EXPECT_THAT(Reports(), ElementsAre(Pair(1, "Cannot find pivot row - SimplexLP problem is unbounded.")));
+        EXPECT_EQ(ok->Precision(), VP_BYTE);
+        EXPECT_EQ(ok->GetScalar(), 0);
+        EXPECT_EQ(finalCost->GetScalar(), 1);
+        EXPECT_EQ(Rows(*coeffs), (std::vector<std::vector<double>>{{1, 0}}));
+        EXPECT_TRUE(library::TheLibrary().Temporaries().Empty());
+    }
 }
 
-TEST_F(LibrarySimplexTest, AHaltingReportLeavesTheOutputsAlone) {
+// Maximise x1 + x2 subject to x1 + x2 <= 2 and x1 + x2 >= 5.
+TEST_F(LibrarySimplexTest, InfeasibleProblemsWarnAndWriteTheFinalTableauWithOkAtZero) {
     project.levels[message_category::Numeric] = message_level::Halt;
-    EXPECT_THROW(Solve(*Matrix({{1, 0}}), *Matrix({{1, -1, -1, 1}}), library::kMaximise), ERunError);
-    ExpectOutputsUntouched();
-    EXPECT_TRUE(library::TheLibrary().Temporaries().Empty());
+    ok = Scalar(1, VP_BYTE);
+    EXPECT_NO_THROW(Solve(*Matrix({{1, 1}}), *Matrix({{1, 1, -1, 2}, {1, 1, 1, 5}}), library::kMaximise));
+    ASSERT_EQ(TheRunState().Messages().size(), 1u);
+    const RunMessage& message = TheRunState().Messages()[0];
+    EXPECT_EQ(message.type, "Warning");
+    EXPECT_EQ(message.category, message_category::Numeric);
+    EXPECT_EQ(message.text, "SimplexLP problem is infeasible");
+    EXPECT_EQ(ok->GetScalar(), 0);
+    EXPECT_NEAR(finalCost->GetScalar(), 2 - 3e10, 1e-3);
+    EXPECT_EQ(Rows(*coeffs), (std::vector<std::vector<double>>{{2, 0}}));
 }
 
 TEST_F(LibrarySimplexTest, NumbersThatCannotBeSolvedLeaveOkAtZero) {

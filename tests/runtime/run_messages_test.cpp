@@ -148,6 +148,24 @@ TEST_F(RunMessagesTest, IgnoredAndUnknownLevelsLeaveNoTrace) {
     EXPECT_TRUE(context.host.Calls().empty());
 }
 
+TEST_F(RunMessagesTest, WarningsAreLoggedAtEveryLevelButIgnoreAndNeverHaltOrAsk) {
+    context.location = RunLocation{7, "Allocation", "Farm"};
+    for (const int level : {message_level::Ignore, message_level::Display, message_level::Halt, message_level::Popup}) {
+        SCOPED_TRACE(level);
+        context.levels[message_category::Numeric] = level;
+        EXPECT_NO_THROW(state.ReportRunWarning(message_category::Numeric, "No solution"));
+    }
+    EXPECT_TRUE(context.host.Calls().empty());
+    ASSERT_EQ(state.Messages().size(), 3u);
+    for (const RunMessage& message : state.Messages()) {
+        EXPECT_EQ(message.type, "Warning");
+        EXPECT_EQ(message.category, message_category::Numeric);
+        EXPECT_EQ(message.text, "No solution");
+        EXPECT_EQ(message.location, "Line 7 of model Allocation in object Farm");
+    }
+    EXPECT_EQ(context.rows.size(), 3u);
+}
+
 TEST_F(RunMessagesTest, UnknownCategoryIsReportedAsOtherError) {
     for (const int category : {-1, 6, 255}) {
         SCOPED_TRACE(category);

@@ -158,7 +158,7 @@ TEST(SimplexLP, WorkedExampleGivesTheVertexAndCost)
 {
     const LpResult result = SolveSimplexLP(Problem(kMax, {3, 2}, {{{1, 1}, kLe, 4}, {{1, 3}, kLe, 6}}));
     EXPECT_EQ(result.status, LpStatus::Optimal);
-    EXPECT_TRUE(result.Finished());
+    EXPECT_TRUE(result.Solved());
     EXPECT_FALSE(result.report);
     EXPECT_DOUBLE_EQ(result.objectiveValue, 12);
     EXPECT_EQ(result.values, (std::vector<double>{4, 0}));
@@ -252,19 +252,120 @@ TEST(SimplexLP, RandomFeasibleProblemsMatchReference)
     }
 }
 
-TEST(SimplexLP, InfeasibleObjectiveCarriesTheBigMPenalty)
+// Right-hand sides drawn at random rather than from a point that satisfies
+// every row: some of these problems are feasible and some are not.
+LpProblem RandomProblemFeasibleOrNot(std::mt19937& random)
 {
-    // x1 <= 1 and x1 >= 3: the artificial of the second row stays at 2.
-    const std::vector<LpConstraint> rows{{{1}, kLe, 1}, {{1}, kGe, 3}};
-    const LpResult maximised = SolveSimplexLP(Problem(kMax, {1}, rows));
-    EXPECT_EQ(maximised.status, LpStatus::Infeasible);
-    EXPECT_TRUE(maximised.Finished());
-    EXPECT_FALSE(maximised.report);
-    EXPECT_NEAR(maximised.objectiveValue, 1 - 2 * kSimplexBigM, 1e-3);
+    std::uniform_int_distribution<int> size(2, 5), coefficient(-4, 9), rhs(-6, 24), kind(-1, 1);
+    const std::size_t variables = size(random), rows = size(random);
+    LpProblem problem;
+    problem.sense = random() % 2 ? kMax : kMin;
+    for (std::size_t j = 0; j < variables; ++j) problem.objective.push_back(coefficient(random));
+    for (std::size_t k = 0; k < rows; ++k) {
+        LpConstraint row{{}, static_cast<double>(kind(random)), static_cast<double>(rhs(random))};
+        for (std::size_t j = 0; j < variables; ++j) row.coefficients.push_back(coefficient(random));
+        problem.constraints.push_back(std::move(row));
+    }
+    problem.constraints.push_back({std::vector<double>(variables, 1.0), kLe, 30});
+    return problem;
+}
 
-    const LpResult minimised = SolveSimplexLP(Problem(kMin, {1}, rows));
-    EXPECT_EQ(minimised.status, LpStatus::Infeasible);
-    EXPECT_NEAR(minimised.objectiveValue, 1 + 2 * kSimplexBigM, 1e-3);
+TEST(SimplexLP, RandomFeasibleAndInfeasibleProblemsMatchReference)
+{
+    REQUIRE_GLPSOL();
+    std::mt19937 random(20261213);
+    bool sawOptimum = false, sawInfeasible = false;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE("random problem " + std::to_string(i));
+        const LpProblem problem = RandomProblemFeasibleOrNot(random);
+        const LpResult result = SolveSimplexLP(problem);
+        ExpectAgreesWithReference(problem, result);
+        EXPECT_EQ(result.Solved(), result.status == LpStatus::Optimal);
+        sawOptimum = sawOptimum || result.status == LpStatus::Optimal;
+        sawInfeasible = sawInfeasible || result.status == LpStatus::Infeasible;
+    }
+    // The sample must hold both kinds for the comparison to mean anything.
+    EXPECT_TRUE(sawOptimum);
+    EXPECT_TRUE(sawInfeasible);
+}
+
+// Every number of the constraints multiplied by `scale`: the same feasible
+// set, so the same status and values.
+LpProblem Scaled(LpProblem problem, double scale)
+{
+    for (LpConstraint& row : problem.constraints) {
+        for (double& coefficient : row.coefficients) coefficient *= scale;
+        row.rhs *= scale;
+    }
+    return problem;
+}
+
+constexpr double kScales[] = {1e-10, 1, 1e8};
+
+TEST(SimplexLP, InfeasibleProblemsOfEachRowKindAreReportedWithTheirPenalty)
+{
+    const struct {
+        const char* name;
+        LpProblem problem;
+        double realCost;      // the true objective at the final tableau
+        double artificialSum; // what the artificial variables keep, before scaling
+    } cases[] = {
+        // x1 + x2 <= -1 cannot hold for non-negative variables.
+        {"less-than row", Problem(kMax, {1, 1}, {{{1, 1}, kLe, -1}}), 0, 1},
+        // x1 + x2 = 3 with each variable at most 1.
+        {"equality row", Problem(kMax, {1, 1}, {{{1, 1}, kEq, 3}, {{1, 0}, kLe, 1}, {{0, 1}, kLe, 1}}), 2, 1},
+        // x1 + x2 <= 2 and x1 + x2 >= 5.
+        {"greater-than row", Problem(kMax, {1, 1}, {{{1, 1}, kLe, 2}, {{1, 1}, kGe, 5}}), 2, 3},
+        {"greater-than row, minimised", Problem(kMin, {1, 1}, {{{1, 1}, kLe, 2}, {{1, 1}, kGe, 5}}), 2, 3},
+    };
+    for (const auto& c : cases) {
+        for (const double scale : kScales) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            const LpResult result = SolveSimplexLP(Scaled(c.problem, scale));
+            EXPECT_EQ(result.status, LpStatus::Infeasible);
+            EXPECT_FALSE(result.Solved());
+            ASSERT_TRUE(result.report);
+            EXPECT_EQ(result.report->category, 1);
+            EXPECT_TRUE(result.report->warning);
+            EXPECT_EQ(result.report->text, "SimplexLP problem is infeasible");
+            const double penalty = (c.problem.sense == kMax ? -1 : 1) * kSimplexBigM * c.artificialSum * scale;
+            EXPECT_NEAR(result.objectiveValue, c.realCost + penalty, 1e-6 * std::abs(penalty));
+        }
+    }
+}
+
+TEST(SimplexLP, DegenerateFeasibleProblemsAreSolvedAtEveryScale)
+{
+    const struct {
+        const char* name;
+        LpProblem problem;
+        double objective;
+        std::vector<double> values;
+    } cases[] = {
+        // The second equality repeats the first: its artificial stays basic at zero.
+        {"repeated equality", Problem(kMax, {1, 2}, {{{1, 1}, kEq, 2}, {{2, 2}, kEq, 4}, {{1, 0}, kLe, 1}}), 4,
+         {0, 2}},
+        // x1 - x2 >= 0 passes through the optimum with a zero right-hand side.
+        {"zero greater-than row", Problem(kMin, {1, 1}, {{{1, 1}, kGe, 2}, {{1, -1}, kGe, 0}, {{1, 0}, kLe, 1}}), 2,
+         {1, 1}},
+        {"zero equality row", Problem(kMax, {1, 0}, {{{1, -1}, kEq, 0}, {{1, 1}, kLe, 4}}), 2, {2, 2}},
+        // Three rows meet at the optimum (1, 1).
+        {"overdetermined vertex", Problem(kMax, {1, 1}, {{{1, 0}, kLe, 1}, {{0, 1}, kGe, 1}, {{1, 1}, kEq, 2},
+                                                         {{2, 1}, kLe, 3}}),
+         2, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        for (const double scale : kScales) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            const LpResult result = SolveSimplexLP(Scaled(c.problem, scale));
+            EXPECT_EQ(result.status, LpStatus::Optimal);
+            EXPECT_TRUE(result.Solved());
+            EXPECT_FALSE(result.report);
+            EXPECT_NEAR(result.objectiveValue, c.objective, 1e-9);
+            ASSERT_EQ(result.values.size(), c.values.size());
+            for (std::size_t j = 0; j < c.values.size(); ++j) EXPECT_NEAR(result.values[j], c.values[j], 1e-9);
+        }
+    }
 }
 
 TEST(SimplexLP, UnboundedProblemReportsAndKeepsTheLastVertex)
@@ -272,7 +373,7 @@ TEST(SimplexLP, UnboundedProblemReportsAndKeepsTheLastVertex)
     // x1 - x2 <= 1 with x2 free to grow: x1 reaches 1 before the ray is found.
     const LpResult result = SolveSimplexLP(Problem(kMax, {1, 1}, {{{1, -1}, kLe, 1}}));
     EXPECT_EQ(result.status, LpStatus::Unbounded);
-    EXPECT_TRUE(result.Finished());
+    EXPECT_FALSE(result.Solved());
     ASSERT_TRUE(result.report);
     EXPECT_EQ(result.report->category, 1);
     EXPECT_EQ(result.report->text, "Cannot find pivot row - SimplexLP problem is unbounded.");
@@ -293,7 +394,7 @@ TEST(SimplexLP, RejectsNumbersThatAreNotFinite)
     for (const LpProblem& problem : cases) {
         const LpResult result = SolveSimplexLP(problem);
         EXPECT_EQ(result.status, LpStatus::InvalidNumbers);
-        EXPECT_FALSE(result.Finished());
+        EXPECT_FALSE(result.Solved());
         ASSERT_TRUE(result.report);
         EXPECT_EQ(result.report->category, 1);
         EXPECT_EQ(result.values, (std::vector<double>{0, 0}));
@@ -306,7 +407,7 @@ TEST(SimplexLP, RefusesATableauTooLargeToSolve)
     const LpProblem problem = Problem(kMax, {1}, std::vector<LpConstraint>(2000, LpConstraint{{1}, kGe, 1}));
     const LpResult result = SolveSimplexLP(problem);
     EXPECT_EQ(result.status, LpStatus::TooLarge);
-    EXPECT_FALSE(result.Finished());
+    EXPECT_FALSE(result.Solved());
     ASSERT_TRUE(result.report);
     EXPECT_EQ(result.report->category, 0);
     EXPECT_EQ(result.report->text, "Cannot solve SimplexLP problem - too large: Constraints=2000, Variables=1");
