@@ -31,5 +31,7 @@ int CommandCompile(const Words& words);
 int CommandRun(const Words& words);
 int CommandRunFile(const Words& words);
 int CommandRuns(const Words& words);
+// Built with the window's libraries only.
+int CommandPlot(const Words& words);
 
 }  // namespace dorirav::cli

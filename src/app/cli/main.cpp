@@ -48,6 +48,12 @@ constexpr Command kCommands[] = {
      "list the run library with the saved values by object; delete a run, or write its saved values as one CSV "
      "file per object and template; RUN is a run's name or its number #N from the list",
      CommandRuns},
+#ifdef DORIRAV_HAVE_PLOT
+    {"plot", "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg [--run NAME]",
+     "draw a one-row value as the graph view shows it, without a display; --run takes the value saved by the "
+     "latest run of that name (or #N), without it the current value",
+     CommandPlot},
+#endif
 };
 
 void PrintUsage(std::ostream& out) {

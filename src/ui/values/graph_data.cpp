@@ -72,9 +72,30 @@ std::vector<AxisTick> TimeAxisTicks(double start, double stepLength, double low,
     while (last >= first && date(last) > high + kSlack) --last;
     if (last < first) return ticks;
     const int steps = last - first + 1;
+    const auto label = [stepLength](double at) { return QString::fromStdString(FormatStepDate(stepLength, at)); };
+    if (steps <= maxLabels) {
+        for (int step = first; step <= last; ++step) ticks.push_back({date(step), label(date(step))});
+        return ticks;
+    }
+    // Too many steps: the starts of days, months or years (the first
+    // coarser unit that fits), still written in the value's own format.
+    for (int kind = *MatchStepKind(stepLength) + 1; kind <= SK_YEARLY; ++kind) {
+        const double unit = StepLengthOfKind(kind);
+        double at = SnapToStep(unit, low);
+        if (at < low - kSlack) at = NextStepDate(unit, at);
+        std::vector<double> starts;
+        for (; at <= high + kSlack && starts.size() <= static_cast<std::size_t>(maxLabels); at = NextStepDate(unit, at)) {
+            starts.push_back(at);
+            if (NextStepDate(unit, at) <= at) break;
+        }
+        if (starts.size() > static_cast<std::size_t>(maxLabels) && kind < SK_YEARLY) continue;
+        const std::size_t stride = (starts.size() + static_cast<std::size_t>(maxLabels) - 1) / static_cast<std::size_t>(maxLabels);
+        for (std::size_t i = 0; i < starts.size(); i += std::max<std::size_t>(1, stride))
+            ticks.push_back({starts[i], label(starts[i])});
+        return ticks;
+    }
     const int stride = (steps + maxLabels - 1) / maxLabels;
-    for (int step = first; step <= last; step += stride)
-        ticks.push_back({date(step), QString::fromStdString(FormatStepDate(stepLength, date(step)))});
+    for (int step = first; step <= last; step += stride) ticks.push_back({date(step), label(date(step))});
     return ticks;
 }
 

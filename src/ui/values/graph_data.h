@@ -40,8 +40,10 @@ struct AxisTick {
 };
 
 // Labels for the steps of length `stepLength` counted from `start` that lie
-// in [low, high]: every step while they are at most `maxLabels`, otherwise
-// every n-th step so that at most `maxLabels` remain.
+// in [low, high]: every step while they are at most `maxLabels`; otherwise
+// the starts of the days, months or years in the range (the finest of these
+// that gives at most `maxLabels`, every n-th year beyond). Labels are in the
+// step's own date format.
 std::vector<AxisTick> TimeAxisTicks(double start, double stepLength, double low, double high, int maxLabels);
 
 // Which points of a series are on show: `group` consecutive points from

@@ -53,6 +53,10 @@ private slots:
         QTest::newRow("monthly") << kMonthlyStep << Day(2001, 1, 1) << 12
                                  << QStringList{"Jan 2001", "Feb 2001", "Mar 2001", "Apr 2001", "May 2001", "Jun 2001",
                                                 "Jul 2001", "Aug 2001", "Sep 2001", "Oct 2001", "Nov 2001", "Dec 2001"};
+        QTest::newRow("daily over a year") << kDailyStep << Day(2001, 1, 1) << 365
+                                           << QStringList{"1/1/2001", "1/2/2001", "1/3/2001", "1/4/2001",
+                                                          "1/5/2001", "1/6/2001", "1/7/2001", "1/8/2001",
+                                                          "1/9/2001", "1/10/2001", "1/11/2001", "1/12/2001"};
         QTest::newRow("yearly") << kYearlyStep << Day(2000, 1, 1) << 3 << QStringList{"2000", "2001", "2002"};
     }
     void timeAxisLabelsFollowTheStep() {
