@@ -17,6 +17,7 @@
 #include "ui/structure/object_views.h"
 #include "ui/system/system_views.h"
 #include "ui/values/graph_views.h"
+#include "ui/values/temporal_view.h"
 
 int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     dorirav::RegisterSystemViews(window);
     dorirav::RegisterRunViews(window);
     dorirav::RegisterGraphViews(window);
+    dorirav::RegisterTemporalDataView(window);
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));

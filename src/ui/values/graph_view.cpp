@@ -395,6 +395,17 @@ void TfrmGraphView::ProjectChanged(int kind, const ChangeNotice* note) {
         if (affected) RecalculateFunctions();
         return;
     }
+    // New dates for a plotted value move its points along the time axis.
+    if (kind == kind::Temporal && note != nullptr && note->operation == change::Changed) {
+        const auto* temporal = dynamic_cast<const TOMETemporal*>(note->item);
+        const int index = temporal != nullptr ? IndexOfValue(temporal->Value()) : -1;
+        if (index >= 0) {
+            RefreshSeries(series_[static_cast<std::size_t>(index)]);
+            RecalculateFunctions();
+            RescaleAxes();
+        }
+        return;
+    }
     const bool running = !frame_.Manager().GetRunClock().IsStopped();
     if (kind == kind::RunEnded || (kind == kind::Refresh && !running)) {
         for (GraphSeries& series : series_) RefreshSeries(series);

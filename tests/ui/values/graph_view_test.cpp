@@ -78,6 +78,9 @@ private slots:
             view->ProjectChanged(kind::RunEnded, nullptr);
             QCOMPARE(view->BottomAxisLabels(), labels);
         }
+        // New dates move the points.
+        flow.Temporal()->SetStartDate(NextStepDate(step, start));
+        QCOMPARE(view->SeriesAt(0).points.x[0], NextStepDate(step, start));
     }
 
     void plainValuesGoByElementNumber() {
