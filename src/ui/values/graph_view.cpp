@@ -104,6 +104,8 @@ TfrmGraphView::TfrmGraphView(TfrmKARUMDIParent& frame)
     bottomAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     connect(bottomAxis_, &QValueAxis::rangeChanged, this, [this] { VisibleRangeChanged(); });
+    // A wider plot shows more of the points of long series.
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { VisibleRangeChanged(); });
 
     seriesList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     seriesList_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -254,12 +256,16 @@ void TfrmGraphView::RecalculateFunctions() {
     for (GraphSeries& series : series_) Compute(series);
 }
 
+int TfrmGraphView::MaxShownPoints() const {
+    return std::max(600, static_cast<int>(chart_->plotArea().width()));
+}
+
 void TfrmGraphView::ShowPoints(GraphSeries& series, bool dataChanged) {
     const std::vector<double>& xs = series.points.x;
     const auto first = std::lower_bound(xs.begin(), xs.end(), bottomAxis_->min()) - xs.begin();
     const auto last = std::upper_bound(xs.begin(), xs.end(), bottomAxis_->max()) - xs.begin() - 1;
     const Sampling sampling =
-        ChooseSampling(series.points.Count(), static_cast<int>(first), static_cast<int>(last), kMaxShownPoints);
+        ChooseSampling(series.points.Count(), static_cast<int>(first), static_cast<int>(last), MaxShownPoints());
     // Zooming within a series shown whole changes nothing on show.
     if (!dataChanged && sampling == series.sampling) return;
     series.sampling = sampling;

@@ -88,8 +88,9 @@ class TfrmGraphView : public TfrmKARUMDIChild {
     Q_OBJECT
 
 public:
-    // Points drawn per series at most before thinning.
-    static constexpr int kMaxShownPoints = 4000;
+    // Points drawn per series at most before thinning: about one per pixel
+    // of the plot's width (each bucket shows its lowest and highest point).
+    int MaxShownPoints() const;
 
     explicit TfrmGraphView(TfrmKARUMDIParent& frame);
     ~TfrmGraphView() override;

@@ -152,7 +152,7 @@ private slots:
         TOMEValue& flow = w.TimeSeries(*w.AddGauge("G1"), kDailyStep, Day(1950, 1, 1), length);
         TfrmGraphView* view = w.Graph(flow);
         const GraphSeries& series = view->SeriesAt(0);
-        QVERIFY((length > TfrmGraphView::kMaxShownPoints) == (series.sampling.group > 1));
+        QVERIFY((length > view->MaxShownPoints()) == (series.sampling.group > 1));
         const QList<QPointF> before = series.line->points();
         QSignalSpy rebuilt(series.line, &QXYSeries::pointsReplaced);
         QSignalSpy moved(series.line, &QXYSeries::pointReplaced);
