@@ -174,6 +174,7 @@ int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QStr
     TakeFrameDialogs(window, camera);
     TakeSystemViews(window, camera);
     TakeRunViews(window, camera);
+    TakeGraphViews(window, camera);
 
     // The pictures change nothing the person keeps.
     window.CloseAllViews();

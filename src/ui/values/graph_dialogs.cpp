@@ -142,7 +142,7 @@ TfrmAddFunctionSeriesDlg::TfrmAddFunctionSeriesDlg(const QStringList& seriesTitl
     layout->addWidget(group);
     layout->addLayout(form);
     layout->addWidget(OkCancelHelp(*this));
-    resize(500, 300);
+    resize(520, 370);
 }
 
 GraphFunction TfrmAddFunctionSeriesDlg::Function() const {

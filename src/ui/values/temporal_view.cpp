@@ -70,6 +70,7 @@ TfrmTemporalDataView::TfrmTemporalDataView(TfrmKARUMDIParent& frame)
     scroll_->setWidgetResizable(false);
     scroll_->setBackgroundRole(QPalette::Base);
     setWidget(scroll_);
+    scroll_->viewport()->installEventFilter(this);
 
     ActnEditTemporal = popup_->addAction(QStringLiteral("&Edit temporal information..."), this,
                                          [this] { EditRow(popupRow_); });
@@ -120,9 +121,10 @@ void TfrmTemporalDataView::Rebuild(const TOMEAbstractObject* leaving) {
     Draw(true);
 }
 
-void TfrmTemporalDataView::resizeEvent(QResizeEvent* event) {
-    TfrmKARUMDIChild::resizeEvent(event);
-    Draw(false);
+bool TfrmTemporalDataView::eventFilter(QObject* watched, QEvent* event) {
+    // The picture is as wide as the area that shows it.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) Draw(false);
+    return TfrmKARUMDIChild::eventFilter(watched, event);
 }
 
 void TfrmTemporalDataView::Draw(bool force) {

@@ -65,7 +65,7 @@ public:
     QAction* ActnViewNumeric;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TTemporalCanvas;
