@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -205,6 +206,24 @@ std::vector<TOMEDataInst*> TfrmMultiGraphDataDlg::CheckedInstances() const {
     return checked;
 }
 
+void ShowNewGraph(TfrmKARUMDIParent& frame, TfrmGraphView& view) {
+    frame.AddView(&view);
+    view.Ready = true;
+    view.SetTimeLabels();
+    QMdiArea* area = view.mdiArea();
+    if (area == nullptr) {
+        view.show();
+        return;
+    }
+    // Room enough to read, kept inside the document area.
+    const QSize room = area->viewport()->size();
+    view.resize(view.size().expandedTo(QSize(room.width() * 3 / 5, room.height() * 3 / 4)).boundedTo(room));
+    view.show();
+    view.move(std::clamp(view.x(), 0, std::max(0, room.width() - view.width())),
+              std::clamp(view.y(), 0, std::max(0, room.height() - view.height())));
+    area->setActiveSubWindow(&view);
+}
+
 TfrmGraphView* CreateMultiGraph(TfrmKARUMDIParent& frame, const std::vector<TOMEDataInst*>& instances) {
     auto* view = new TfrmGraphView(frame);
     for (TOMEDataInst* instance : instances)
@@ -214,10 +233,7 @@ TfrmGraphView* CreateMultiGraph(TfrmKARUMDIParent& frame, const std::vector<TOME
         delete view;
         return nullptr;
     }
-    frame.AddView(view);
-    view->Ready = true;
-    view->SetTimeLabels();
-    view->show();
+    ShowNewGraph(frame, *view);
     return view;
 }
 

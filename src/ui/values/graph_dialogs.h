@@ -89,6 +89,9 @@ private:
     std::vector<TOMEDataInst*> instances_;
 };
 
+// Puts a new graph view with its series into the window, Ready, with room
+// enough to read, in front.
+void ShowNewGraph(TfrmKARUMDIParent& frame, TfrmGraphView& view);
 // A new graph view of the checked data, or null when none could be graphed.
 TfrmGraphView* CreateMultiGraph(TfrmKARUMDIParent& frame, const std::vector<TOMEDataInst*>& instances);
 // The multi-graph dialog over the active view, then the graph.

@@ -15,10 +15,7 @@ TfrmKARUMDIChild* OpenGraph(TfrmKARUMDIParent& frame, TOMEValue& value, const QS
         delete view;
         return nullptr;
     }
-    frame.AddView(view);
-    view->Ready = true;
-    view->SetTimeLabels();
-    view->show();
+    ShowNewGraph(frame, *view);
     return view;
 }
 
