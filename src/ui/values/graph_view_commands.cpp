@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
@@ -134,13 +135,13 @@ void TfrmGraphView::CreateMenus() {
     MergePopupMenu(chartPopup_);
 
     chartView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Opening either pop-up menu brings the view to the front.
     connect(chartView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        frame_.setFocus();
-        setFocus();
+        if (mdiArea() != nullptr) mdiArea()->setActiveSubWindow(this);
         chartPopup_->popup(chartView_->mapToGlobal(at));
     });
     connect(seriesList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        setFocus();
+        if (mdiArea() != nullptr) mdiArea()->setActiveSubWindow(this);
         UpdateActions();
         listPopup_->popup(seriesList_->viewport()->mapToGlobal(at));
     });

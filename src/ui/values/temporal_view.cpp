@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
@@ -52,7 +53,7 @@ void TTemporalCanvas::mouseDoubleClickEvent(QMouseEvent* event) { view_.EditRow(
 
 void TTemporalCanvas::contextMenuEvent(QContextMenuEvent* event) {
     view_.SetPopupRow(view_.RowAtPoint(event->pos()));
-    view_.setFocus();
+    if (view_.mdiArea() != nullptr) view_.mdiArea()->setActiveSubWindow(&view_);
     view_.popup_->popup(event->globalPos());
 }
 

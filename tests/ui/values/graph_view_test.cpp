@@ -255,8 +255,9 @@ private slots:
         w.host.QueueAnswer(MessageAnswer::No);
         QVERIFY(!view->DeleteSelectedSeries());
         QCOMPARE(w.host.messages.back(), std::string("Are you sure you want to remove the \"B\" data series?"));
+        // The list's Del key asks the same question.
         w.host.QueueAnswer(MessageAnswer::Yes);
-        QVERIFY(view->DeleteSelectedSeries());
+        QTest::keyClick(view->SeriesList(), Qt::Key_Delete);
         QCOMPARE(view->SeriesCount(), 2);
         // The function now adds A alone.
         QCOMPARE(Ys(view->SeriesAt(1)), (QList<double>{1, 2}));
