@@ -21,11 +21,6 @@ const TOMETemporal* DatingOf(const TOMEValue& value, bool dates) {
 
 }  // namespace
 
-double PointX(const TOMEValue& value, int column, bool dates) {
-    const TOMETemporal* temporal = DatingOf(value, dates);
-    return temporal != nullptr ? StepDate(column, temporal->StepLength(), temporal->StartDate()) : column;
-}
-
 SeriesPoints ValuePoints(const TOMEValue& value, bool dates) {
     SeriesPoints points;
     if (!value.HasData()) return points;

@@ -19,10 +19,8 @@ struct SeriesPoints {
     int Count() const { return static_cast<int>(x.size()); }
 };
 
-// x of column k (1-based): the date of step k when `dates` is set and the
-// value is temporal, otherwise k.
-double PointX(const TOMEValue& value, int column, bool dates);
-// One point per column of the value's first row.
+// One point per column of the value's first row: x is the date of step k
+// when `dates` is set and the value is temporal, otherwise k.
 SeriesPoints ValuePoints(const TOMEValue& value, bool dates);
 // The text of a point's x: the step date in the step's own format when
 // `dates` is set and the value is temporal, otherwise the element number.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -376,6 +377,8 @@ private slots:
         settings.title = QStringLiteral("Saved");
         settings.series[1].style = Qt::DashLine;
         view->ApplySettings(settings);
+        view->ActnControlsToolbar->trigger();
+        view->ActnDataSeriesList->trigger();
         DesktopWriter writer;
         view->SaveToDesktop(writer);
 
@@ -391,6 +394,8 @@ private slots:
         QCOMPARE(restored->Settings(), view->Settings());
         QCOMPARE(restored->SeriesAt(0).value, &a);
         QCOMPARE(Ys(restored->SeriesAt(1)), (QList<double>{1, 3, 6}));
+        QVERIFY(restored->Toolbar()->isHidden() && !restored->ActnControlsToolbar->isChecked());
+        QVERIFY(!restored->SeriesList()->isHidden() && restored->ActnDataSeriesList->isChecked());
         delete restored;
 
         // A value gone since: its series keeps its points but no value.
