@@ -7,10 +7,12 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include "model/calendar.h"
 #include "model/temporal.h"
+#include "model/value.h"
 #include "project/manager.h"
 #include "ui/frame/command_icons.h"
 #include "ui/frame/main_window.h"
@@ -108,7 +110,22 @@ void TfrmTemporalDataView::EditRow(int row) {
 void TfrmTemporalDataView::ProjectChanged(int kind, const ChangeNotice* note) {
     // A definition is announced as removed while the list still holds it.
     const bool removed = note != nullptr && note->operation == change::Removed;
-    if (kind == kind::Temporal || kind == kind::Refresh) Rebuild(removed ? note->item : nullptr);
+    if (kind == kind::Temporal || kind == kind::Refresh) {
+        Rebuild(removed ? note->item : nullptr);
+        return;
+    }
+    // A temporal value that changed size ends elsewhere. Such changes come
+    // in bursts (a run grows its saved series step by step), so they are
+    // gathered into one rebuild once the program is idle again.
+    const auto* value = note != nullptr && kind == kind::Value ? dynamic_cast<const TOMEValue*>(note->item) : nullptr;
+    if (value != nullptr && value->IsTemporal() && note->operation == change::Changed && note->column == 0 &&
+        !rebuildPending_) {
+        rebuildPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rebuildPending_ = false;
+            Rebuild();
+        });
+    }
 }
 
 void TfrmTemporalDataView::Rebuild(const TOMEAbstractObject* leaving) {

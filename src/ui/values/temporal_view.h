@@ -85,6 +85,7 @@ private:
     GanttLayout layout_;
     QImage picture_;
     int popupRow_ = -1;
+    bool rebuildPending_ = false;
 };
 
 void RegisterTemporalDataView(TfrmKARUMDIParent& frame);

@@ -74,6 +74,9 @@ private slots:
         flow.Temporal()->SetStartDate(Day(2000, 1, 1));
         QCOMPARE(view->Axis().start, Day(2000, 1, 1));
         QCOMPARE(view->Axis().end, Day(2001, 1, 1));
+        // A longer series reaches further once the program is idle.
+        flow.Resize(24, 1);
+        QTRY_COMPARE(view->Axis().end, Day(2002, 1, 1));
         flow.ClearTemporal();
         QVERIFY(view->Rows().empty());
     }
