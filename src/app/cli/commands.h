@@ -32,5 +32,7 @@ int CommandRun(const Words& words);
 int CommandRunFile(const Words& words);
 int CommandRuns(const Words& words);
 int CommandTool(const Words& words);
+// Built with the window's libraries only.
+int CommandPlot(const Words& words);
 
 }  // namespace dorirav::cli

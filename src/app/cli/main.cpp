@@ -52,6 +52,12 @@ constexpr Command kCommands[] = {
      "run a tool plug-in on the project without the window (its requests that need the window are refused); "
      "--save keeps its changes",
      CommandTool},
+#ifdef DORIRAV_HAVE_PLOT
+    {"plot", "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg [--run NAME]",
+     "draw a one-row value as the graph view shows it, without a display; --run takes the value saved by the "
+     "latest run of that name (or #N), without it the current value",
+     CommandPlot},
+#endif
 };
 
 void PrintUsage(std::ostream& out) {

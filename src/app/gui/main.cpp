@@ -17,6 +17,8 @@
 #include "ui/structure/formula_views.h"
 #include "ui/structure/object_views.h"
 #include "ui/system/system_views.h"
+#include "ui/values/graph_views.h"
+#include "ui/values/temporal_view.h"
 
 int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
     dorirav::RegisterSystemViews(window);
     dorirav::RegisterRunViews(window);
     dorirav::plugins::RegisterPlugins(window, QApplication::applicationDirPath());
+    dorirav::RegisterGraphViews(window);
+    dorirav::RegisterTemporalDataView(window);
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));

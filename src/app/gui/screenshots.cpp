@@ -175,6 +175,7 @@ int TakeScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QStr
     TakeSystemViews(window, camera);
     TakeRunViews(window, camera);
     TakePluginViews(window, camera);
+    TakeGraphViews(window, camera);
 
     // The pictures change nothing the person keeps.
     window.CloseAllViews();

@@ -17,6 +17,8 @@ void TakeSystemViews(TfrmKARUMDIParent& window, Camera& camera);
 // The run manager (before, during and after a run), the run library and the
 // run set-up dialogs.
 void TakeRunViews(TfrmKARUMDIParent& window, Camera& camera);
+// The graph view with its dialogs and the temporal data view.
+void TakeGraphViews(TfrmKARUMDIParent& window, Camera& camera);
 
 // The Tools menu, the installed views dialog and the tools plug-in's view.
 void TakePluginViews(TfrmKARUMDIParent& window, Camera& camera);
