@@ -16,6 +16,7 @@
 #include "ui/structure/formula_views.h"
 #include "ui/structure/object_views.h"
 #include "ui/system/system_views.h"
+#include "ui/values/value_views.h"
 
 int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     dorirav::RegisterObjectViews(window);
     dorirav::RegisterSystemViews(window);
     dorirav::RegisterRunViews(window);
+    dorirav::RegisterValueViews(window);
     window.show();
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));
