@@ -22,6 +22,7 @@
 #include "ui/frame/run_guard.h"
 #include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
+#include "ui/values/colour_scheme_dialog.h"
 #include "ui/values/colour_schemes.h"
 #include "ui/values/raster_legend_box.h"
 
@@ -454,7 +455,23 @@ bool TfrmRasterView::ViewAsNumeric(bool queryOnly) {
     return available;
 }
 
-void TfrmRasterView::ExecuteSelectColours() {}
+void TfrmRasterView::ExecuteSelectColours() {
+    TfrmConfigureColourSchemeDlg dialog(frame_.Manager().GetSettings(), frame_.Host(), this);
+    dialog.Prepare(legend_, schemeName_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    ApplySchemeDialog(dialog);
+}
+
+void TfrmRasterView::ApplySchemeDialog(const TfrmConfigureColourSchemeDlg& dialog) {
+    dialog.ApplyTo(legend_);
+    legend_.RelabelClasses();
+    schemeName_ = dialog.SelectedScheme();
+    SetLegendMode(dialog.Mode());
+    FillSchemeList();
+    legendBox_->Redraw();
+    RefreshView();
+    RefreshColourPanels();
+}
 
 bool TfrmRasterView::LoadFromDesktop(DesktopReader& reader) {
     TfrmKARUMDIChild::LoadFromDesktop(reader);

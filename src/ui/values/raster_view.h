@@ -24,6 +24,7 @@ class QToolBar;
 namespace dorirav {
 
 class TfrmKARUMDIParent;
+class TfrmConfigureColourSchemeDlg;
 class TRasterLegendBox;
 
 class TfrmRasterView : public TfrmKARUMDIChild {
@@ -59,6 +60,8 @@ public:
     bool LoadScheme(const QString& name);
     void FillSchemeList();
     void RefreshColourPanels();
+    // The legend the Configure Colour Scheme dialog was left with.
+    void ApplySchemeDialog(const TfrmConfigureColourSchemeDlg& dialog);
     void SwitchToNumeric();
     // The raster at its cell size with the legend on its right.
     QImage Picture();
