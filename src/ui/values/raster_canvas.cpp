@@ -11,6 +11,28 @@
 
 namespace dorirav {
 
+namespace {
+
+// Elements lie column by column and pixels row by row: the cells are
+// coloured in square tiles so that both stay in the cache.
+template <class Element>
+void ColourCells(const Element* elements, int width, int height, const CellColouring& colouring, QImage& image) {
+    constexpr int kTile = 64;
+    auto* pixels = reinterpret_cast<QRgb*>(image.bits());
+    const auto stride = static_cast<std::size_t>(image.bytesPerLine() / 4);
+    for (int x0 = 0; x0 < width; x0 += kTile)
+        for (int y0 = 0; y0 < height; y0 += kTile) {
+            const int x1 = std::min(width, x0 + kTile);
+            const int y1 = std::min(height, y0 + kTile);
+            for (int x = x0; x < x1; ++x) {
+                const Element* column = elements + static_cast<std::size_t>(x) * height;
+                for (int y = y0; y < y1; ++y) pixels[y * stride + x] = colouring(static_cast<double>(column[y]));
+            }
+        }
+}
+
+}  // namespace
+
 TRasterCanvas::TRasterCanvas(RasterLegend& legend, QWidget* parent) : QWidget(parent), legend_(legend) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -49,11 +71,12 @@ void TRasterCanvas::RebuildImage() {
         const int height = value_->Height();
         if (image_.width() != width || image_.height() != height) image_ = QImage(width, height, QImage::Format_RGB32);
         const CellColouring colouring(legend_);
-        // Elements lie column by column.
-        std::size_t offset = 0;
-        for (int x = 0; x < width; ++x)
-            for (int y = 0; y < height; ++y)
-                reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = colouring(value_->ElementAt(offset++));
+        switch (value_->Precision()) {
+        case VP_BYTE: ColourCells(value_->ElementsAs<std::uint8_t>(), width, height, colouring, image_); break;
+        case VP_INTEGER: ColourCells(value_->ElementsAs<std::int16_t>(), width, height, colouring, image_); break;
+        case VP_SINGLE: ColourCells(value_->ElementsAs<float>(), width, height, colouring, image_); break;
+        case VP_DOUBLE: ColourCells(value_->ElementsAs<double>(), width, height, colouring, image_); break;
+        }
     }
     resize(sizeHint());
     updateGeometry();

@@ -126,7 +126,14 @@ std::optional<QRgb> RasterLegend::ButtonColour(MouseButton button) const {
     return ToRgb(RampColour(minColour, maxColour, std::trunc(fraction * kRampBands), kRampBands));
 }
 
-CellColouring::CellColouring(const RasterLegend& legend) : legend_(legend) {
+CellColouring::CellColouring(const RasterLegend& legend)
+    : continuous_(legend.mode == LegendMode::Continuous),
+      hasClasses_(legend.hasClassValues),
+      minNumber_(legend.minNumber),
+      undefNumber_(legend.undefNumber),
+      undefColour_(ToRgb(legend.undefColour)),
+      black_(ToRgb(colour::Black)) {
+    for (int index = 1; index <= kMaxClasses; ++index) palette_.at(index) = ToRgb(legend.palette.at(index));
     if (legend.mode == LegendMode::Discrete && legend.hasClassValues) {
         const int count = std::min(legend.colorCount, static_cast<int>(legend.classValues.size()));
         // The last class holding a value wins.
@@ -136,25 +143,6 @@ CellColouring::CellColouring(const RasterLegend& legend) : legend_(legend) {
     if (legend.maxNumber != legend.minNumber) rampScale_ = kRampBands / (legend.maxNumber - legend.minNumber);
     for (int band = 0; band <= kRampBands; ++band)
         bands_.at(band) = ToRgb(RampColour(legend.minColour, legend.maxColour, band, kRampBands));
-}
-
-int CellColouring::Band(double x) const {
-    const double band = std::trunc((x - legend_.minNumber) * rampScale_);
-    if (!(band >= 0)) return 0;
-    return static_cast<int>(std::min(band, double(kRampBands)));
-}
-
-QRgb CellColouring::operator()(double x) const {
-    if (legend_.mode == LegendMode::Discrete) {
-        if (legend_.hasClassValues) {
-            const auto found = classColours_.find(x);
-            return found != classColours_.end() ? found->second : ToRgb(colour::Black);
-        }
-        if (x >= 0 && x < kMaxClasses) return ToRgb(legend_.palette.at(static_cast<int>(x) + 1));
-        return ToRgb(colour::Black);
-    }
-    if (x == legend_.undefNumber) return ToRgb(legend_.undefColour);
-    return bands_.at(Band(x));
 }
 
 }  // namespace dorirav

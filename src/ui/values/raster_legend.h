@@ -93,12 +93,35 @@ struct RasterLegend {
 class CellColouring {
 public:
     explicit CellColouring(const RasterLegend& legend);
-    QRgb operator()(double x) const;
-    // The ramp band of x (0..30), for tests and hints.
-    int Band(double x) const;
+
+    // Inline: the raster colours millions of cells through it.
+    QRgb operator()(double x) const {
+        if (!continuous_) {
+            if (hasClasses_) {
+                const auto found = classColours_.find(x);
+                return found != classColours_.end() ? found->second : black_;
+            }
+            if (x >= 0 && x < kMaxClasses) return palette_[static_cast<int>(x) + 1];
+            return black_;
+        }
+        if (x == undefNumber_) return undefColour_;
+        return bands_[Band(x)];
+    }
+    // The ramp band of x (0..30).
+    int Band(double x) const {
+        const double band = (x - minNumber_) * rampScale_;
+        if (!(band >= 1)) return 0;
+        return band >= kRampBands ? kRampBands : static_cast<int>(band);
+    }
 
 private:
-    const RasterLegend& legend_;
+    bool continuous_;
+    bool hasClasses_;
+    double minNumber_;
+    double undefNumber_;
+    QRgb undefColour_;
+    QRgb black_;
+    std::array<QRgb, kMaxClasses + 1> palette_{};
     std::unordered_map<double, QRgb> classColours_;
     std::array<QRgb, kRampBands + 1> bands_{};
     double rampScale_ = 0;
