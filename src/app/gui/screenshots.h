@@ -18,4 +18,9 @@ void TakeSystemViews(TfrmKARUMDIParent& window, Camera& camera);
 // run set-up dialogs.
 void TakeRunViews(TfrmKARUMDIParent& window, Camera& camera);
 
+// The value views on a run terrain project (data Elevation and
+// Accumulation): rasters, the numeric view and their dialogs. The project
+// is saved with a colour scheme added.
+int TakeValueScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QString& project);
+
 }  // namespace dorirav

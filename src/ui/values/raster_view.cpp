@@ -30,7 +30,7 @@ namespace dorirav {
 
 namespace {
 
-constexpr int kPanelWidth = 170;
+constexpr int kPanelWidth = 210;
 
 Qt::ToolBarArea AreaOf(std::int32_t stored, Qt::ToolBarArea fallback) {
     switch (stored) {
