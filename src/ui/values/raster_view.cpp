@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "ui/frame/run_guard.h"
 #include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
+#include "ui/structure/value_drag.h"
 #include "ui/values/colour_scheme_dialog.h"
 #include "ui/values/colour_schemes.h"
 #include "ui/values/raster_legend_box.h"
@@ -83,6 +86,8 @@ TfrmRasterView::TfrmRasterView(TfrmKARUMDIParent& frame)
     scroll_->setWidgetResizable(false);
     scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_->viewport()->installEventFilter(this);
+    scroll_->viewport()->setAcceptDrops(true);
+    canvas_->setAcceptDrops(true);
     canvas_->installEventFilter(this);
 
     auto* panelLayout = new QVBoxLayout(colourPanel_);
@@ -387,6 +392,15 @@ void TfrmRasterView::RefreshColourPanels() {
     }
 }
 
+bool TfrmRasterView::DropValue(const QMimeData& data) {
+    const std::optional<DraggedValue> dragged = DraggedValueOf(data, frame_.Manager().GetFileAccess());
+    if (!dragged || !dragged->value->IsMatrix()) return false;
+    titlePrefix_ = dragged->locationText;
+    SetValue(dragged->value);
+    RefreshView();
+    return true;
+}
+
 void TfrmRasterView::SwitchToNumeric() {
     TOMEValue* value = Value();
     if (value == nullptr) return;
@@ -586,6 +600,19 @@ void TfrmRasterView::ProjectChanged(int kind, const ChangeNotice* note) {
 }
 
 bool TfrmRasterView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        const std::optional<DraggedValue> dragged =
+            DraggedValueOf(*drag->mimeData(), frame_.Manager().GetFileAccess());
+        if (dragged && dragged->value->IsMatrix()) drag->acceptProposedAction();
+        else drag->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DropValue(*drop->mimeData())) drop->acceptProposedAction();
+        return true;
+    }
     if ((watched == canvas_ || watched == scroll_->viewport()) && event->type() == QEvent::ContextMenu) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         // Over a cell the right button paints when it holds a value.

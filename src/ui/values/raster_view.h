@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QMainWindow;
 class QMenu;
+class QMimeData;
 class QPrinter;
 class QScrollArea;
 class QToolBar;
@@ -63,6 +64,9 @@ public:
     // The legend the Configure Colour Scheme dialog was left with.
     void ApplySchemeDialog(const TfrmConfigureColourSchemeDlg& dialog);
     void SwitchToNumeric();
+    // A value dragged from another view: a matrix becomes the shown value,
+    // titled with its location. False for anything else.
+    bool DropValue(const QMimeData& data);
     // The raster at its cell size with the legend on its right.
     QImage Picture();
     bool SavePicture(const QString& fileName);

@@ -1,16 +1,18 @@
 // The raster view in a window: opening on every precision, zooming to about
 // 150 pixels, painting through the legend's buttons, switching to the
-// numeric view and back, the saved picture, and the desktop record with its
-// damaged forms.
+// numeric view and back, the saved picture, drops, and the desktop record
+// with its damaged forms.
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 #include <QToolBar>
 #include <QtTest>
 
 #include "frame_test_registry.h"
 #include "ui/frame/desktop_stream.h"
 #include "ui/frame/view_entry_points.h"
+#include "ui/structure/value_drag.h"
 #include "ui/values/numeric_view.h"
 #include "ui/values/raster_legend_box.h"
 #include "ui/values/raster_view.h"
@@ -207,6 +209,22 @@ private slots:
         QVERIFY(view.LoadFromDesktop(sound));
         DesktopReader damaged(RasterRecord(classes, colours));
         QVERIFY_THROWS_EXCEPTION(EDesktopFormat, view.LoadFromDesktop(damaged));
+    }
+
+    void aDroppedMatrixBecomesTheShownValue() {
+        ValueWindow fixture;
+        TfrmRasterView* view = OpenRaster(fixture, fixture.Matrix(0, VP_BYTE, 4, 4));
+        TOMEValue& other = fixture.Matrix(1, VP_DOUBLE, 6, 2);
+        QVERIFY(view->DropValue(*MakeValueDrag(other)));
+        QCOMPARE(view->Value(), &other);
+        QCOMPARE(view->TitlePrefix(), QString::fromStdString(other.LocationText()));
+        QCOMPARE(view->Canvas()->CellImage().size(), QSize(6, 2));
+        fixture.Data(2).SetScalar(1);
+        QVERIFY(!view->DropValue(*MakeValueDrag(fixture.Data(2))));
+        QMimeData text;
+        text.setText(QStringLiteral("hello"));
+        QVERIFY(!view->DropValue(text));
+        QCOMPARE(view->Value(), &other);
     }
 
     void schemesComeWithTheProjectAndLoad() {
