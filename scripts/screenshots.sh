@@ -27,5 +27,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 mkdir -p "$folder"
 QT_QPA_PLATFORM=offscreen "$build/src/app/gui/DORIRavevid" --screenshots "$folder" "$scratch/catchment.zud"
+# The value views on the terrain example after a run.
+"$build/src/app/dorirav" import "$scratch/terrain.zud" "$root/examples/terrain.dom" >/dev/null
+"$build/src/app/dorirav" run "$scratch/terrain.zud" --save >/dev/null
+QT_QPA_PLATFORM=offscreen "$build/src/app/gui/DORIRavevid" --value-screenshots "$folder" "$scratch/terrain.zud"
 echo "Pictures written to $folder:"
 ls "$folder"

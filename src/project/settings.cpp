@@ -47,6 +47,11 @@ void TSettings::WriteString(std::string_view section, std::string_view key, std:
     if (markModified_) markModified_();
 }
 
+void TSettings::EraseSection(std::string_view section) {
+    if (file_) file_->EraseSection(section);
+    if (markModified_) markModified_();
+}
+
 int TSettings::Read(const SettingKey& setting) const {
     return ReadInteger(setting.section, setting.key, setting.defaultValue);
 }

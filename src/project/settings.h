@@ -85,6 +85,8 @@ public:
                            std::string_view defaultValue) const;
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the section with its keys; nothing without a file.
+    void EraseSection(std::string_view section);
     int Read(const SettingKey& setting) const;
     void Write(const SettingKey& setting, int value);
 

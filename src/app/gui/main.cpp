@@ -2,6 +2,7 @@
 //
 // Usage: DORIRavevid [PROJECT.zud]
 //        DORIRavevid --screenshots FOLDER [PROJECT.zud]   (pictures of every view)
+//        DORIRavevid --value-screenshots FOLDER TERRAIN.zud (the value views on a run terrain)
 #include <QApplication>
 #include <QStandardPaths>
 #include <clocale>
@@ -19,6 +20,7 @@
 #include "ui/system/system_views.h"
 #include "ui/values/graph_views.h"
 #include "ui/values/temporal_view.h"
+#include "ui/values/value_views.h"
 
 int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
 
     QStringList arguments = QApplication::arguments().mid(1);
     QString screenshotFolder;
-    if (arguments.size() >= 2 && arguments.first() == QStringLiteral("--screenshots")) {
+    const bool valueTour = arguments.size() >= 3 && arguments.first() == QStringLiteral("--value-screenshots");
+    if (valueTour || (arguments.size() >= 2 && arguments.first() == QStringLiteral("--screenshots"))) {
         screenshotFolder = arguments.at(1);
         arguments = arguments.mid(2);
         // Pictures are taken without touching the user's remembered settings.
@@ -48,7 +51,9 @@ int main(int argc, char** argv) {
     dorirav::plugins::RegisterPlugins(window, QApplication::applicationDirPath());
     dorirav::RegisterGraphViews(window);
     dorirav::RegisterTemporalDataView(window);
+    dorirav::RegisterValueViews(window);
     window.show();
+    if (valueTour) return dorirav::TakeValueScreenshots(window, screenshotFolder, arguments.value(0));
     if (!screenshotFolder.isEmpty())
         return dorirav::TakeScreenshots(window, screenshotFolder, arguments.value(0));
     window.StartUp(arguments);

@@ -23,4 +23,9 @@ void TakeGraphViews(TfrmKARUMDIParent& window, Camera& camera);
 // The Tools menu, the installed views dialog and the tools plug-in's view.
 void TakePluginViews(TfrmKARUMDIParent& window, Camera& camera);
 
+// The value views on a run terrain project (data Elevation and
+// Accumulation): rasters, the numeric view and their dialogs. The project
+// is saved with a colour scheme added.
+int TakeValueScreenshots(TfrmKARUMDIParent& window, const QString& folder, const QString& project);
+
 }  // namespace dorirav

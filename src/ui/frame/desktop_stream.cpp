@@ -1,5 +1,7 @@
 #include "ui/frame/desktop_stream.h"
 
+#include <bit>
+
 namespace dorirav {
 
 void DesktopWriter::WriteInt32(std::int32_t value) {
@@ -14,6 +16,17 @@ void DesktopWriter::WriteRect(const DesktopRect& rect) {
     WriteInt32(rect.top);
     WriteInt32(rect.width);
     WriteInt32(rect.height);
+}
+
+void DesktopWriter::WriteDouble(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+void DesktopWriter::WriteToolbarState(const DesktopToolbarState& state) {
+    WriteInt32(state.area);
+    WriteInt32(state.position);
+    WriteBool(state.visible);
 }
 
 void DesktopWriter::WriteString(std::string_view text) {
@@ -52,6 +65,23 @@ DesktopRect DesktopReader::ReadRect() {
     rect.width = ReadInt32();
     rect.height = ReadInt32();
     return rect;
+}
+
+double DesktopReader::ReadDouble() {
+    Require(8);
+    std::uint64_t bits = 0;
+    for (int index = 0; index < 8; ++index)
+        bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes_[position_ + index])) << (8 * index);
+    position_ += 8;
+    return std::bit_cast<double>(bits);
+}
+
+DesktopToolbarState DesktopReader::ReadToolbarState() {
+    DesktopToolbarState state;
+    state.area = ReadInt32();
+    state.position = ReadInt32();
+    state.visible = ReadBool();
+    return state;
 }
 
 std::string DesktopReader::ReadString() {

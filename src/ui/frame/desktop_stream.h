@@ -29,12 +29,24 @@ struct DesktopRect {
     bool operator==(const DesktopRect&) const = default;
 };
 
+// Where a view's own toolbar sits: its docking bar (Qt::ToolBarArea bits,
+// 0 for none), its place along that bar, and whether it shows.
+struct DesktopToolbarState {
+    std::int32_t area = 0;
+    std::int32_t position = 0;
+    bool visible = true;
+    bool operator==(const DesktopToolbarState&) const = default;
+};
+
 class DesktopWriter {
 public:
     void WriteInt32(std::int32_t value);
     void WriteByte(std::uint8_t value);
     void WriteBool(bool value) { WriteByte(value ? 1 : 0); }
     void WriteRect(const DesktopRect& rect);
+    // The eight bytes of an IEEE double, little-endian.
+    void WriteDouble(double value);
+    void WriteToolbarState(const DesktopToolbarState& state);
     // Length, the characters, then one zero byte.
     void WriteString(std::string_view text);
 
@@ -54,6 +66,8 @@ public:
     std::uint8_t ReadByte();
     bool ReadBool() { return ReadByte() != 0; }
     DesktopRect ReadRect();
+    double ReadDouble();
+    DesktopToolbarState ReadToolbarState();
     // A length that does not fit in what is left is a format error, so a
     // damaged length never causes a large allocation.
     std::string ReadString();

@@ -1,0 +1,73 @@
+#include "ui/values/value_views.h"
+
+#include <optional>
+
+#include "project/manager.h"
+#include "ui/frame/main_window.h"
+#include "ui/values/numeric_view.h"
+#include "ui/values/raster_view.h"
+#include "ui/values/value_dialogs.h"
+
+namespace dorirav {
+
+namespace {
+
+// A new raster view of the value: auto-configured and zoomed so that the
+// matrix is about 150 pixels wide, or zoomed `zoomSteps` times keeping
+// the legend it starts with.
+TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const QString& title,
+                               std::optional<int> zoomSteps) {
+    if (!value.IsMatrix() || value.Width() < 1) return nullptr;
+    auto* view = new TfrmRasterView(frame);
+    frame.AddView(view);
+    view->Ready = true;
+    view->SetTitlePrefix(title);
+    view->SetValue(&value);
+    if (!view->Initialise()) {
+        view->close();
+        return nullptr;
+    }
+    view->AutoConfigure();
+    if (!zoomSteps) view->AutoConfigureColours();
+    const int steps = zoomSteps.value_or(150 / value.Width());
+    for (int step = 0; step < steps; ++step) view->ZoomIn();
+    view->resize(640, 480);
+    view->show();
+    return view;
+}
+
+}  // namespace
+
+void RegisterValueViews(TfrmKARUMDIParent& frame) {
+    frame.RegisterView(view_kind::Numeric, [](TfrmKARUMDIParent& owner) { return new TfrmNumericView(owner); });
+    ViewEntryPoints& open = frame.EntryPoints();
+    open.numeric = [&frame](TOMEValue& value, const QString& title) -> TfrmKARUMDIChild* {
+        auto* view = qobject_cast<TfrmNumericView*>(frame.OpenView(view_kind::Numeric, &value));
+        if (view == nullptr) return nullptr;
+        view->SetTitlePrefix(title);
+        view->ProjectChanged(kind::Refresh, nullptr);
+        return view;
+    };
+    frame.RegisterView(view_kind::Raster, [](TfrmKARUMDIParent& owner) { return new TfrmRasterView(owner); });
+    open.raster = [&frame](TOMEValue& value, const QString& title) -> TfrmKARUMDIChild* {
+        return OpenRasterOf(frame, value, title, std::nullopt);
+    };
+    open.rasterCopy = [&frame](TfrmKARUMDIChild& over, TOMEValue& value, const QString& title,
+                               int zoomSteps) -> TfrmKARUMDIChild* {
+        TfrmKARUMDIChild* view = OpenRasterOf(frame, value, title, zoomSteps);
+        if (view != nullptr) view->setGeometry(over.geometry());
+        return view;
+    };
+    open.resizeMatrix = [&frame](TOMEValue& value) {
+        TfrmResizeMatrixDlg dialog(frame.Host(), &frame);
+        dialog.Prepare(value);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    open.editScalars = [&frame](TOMEDObject& object) {
+        TfrmEditScalarsDlg dialog(frame.Host(), &frame);
+        dialog.Prepare(object);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+}  // namespace dorirav
