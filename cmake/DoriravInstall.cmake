@@ -11,4 +11,13 @@ if(DORIRAV_BUILD_GUI)
   install(TARGETS DORIRavevid RUNTIME DESTINATION ${DORIRAV_INSTALL_BINDIR})
   install(TARGETS VOZERes LIBRARY DESTINATION ${DORIRAV_INSTALL_PKGLIBDIR})
   install(TARGETS zIVIdirir clamp_negatives LIBRARY DESTINATION ${DORIRAV_INSTALL_PLUGINDIR})
+  # The desktop entry, the file types it opens, the icon and the store entry.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.desktop DESTINATION share/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.xml DESTINATION share/mime/packages)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.metainfo.xml DESTINATION share/metainfo)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dorirav.svg DESTINATION share/icons/hicolor/scalable/apps)
+  foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/icons/dorirav-${size}.png
+      DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME dorirav.png)
+  endforeach()
 endif()
