@@ -11,7 +11,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.bash-completion
 
 if(DORIRAV_BUILD_GUI)
   install(TARGETS DORIRavevid RUNTIME DESTINATION ${DORIRAV_INSTALL_BINDIR})
-  install(TARGETS VOZERes LIBRARY DESTINATION ${DORIRAV_INSTALL_PKGLIBDIR})
+  install(TARGETS VOZERes LIBRARY DESTINATION ${DORIRAV_INSTALL_RESOURCEDIR})
   install(TARGETS zIVIdirir clamp_negatives LIBRARY DESTINATION ${DORIRAV_INSTALL_PLUGINDIR})
   # The desktop entry, the file types it opens, the icon and the store entry.
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.desktop DESTINATION share/applications)

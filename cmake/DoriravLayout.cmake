@@ -2,7 +2,10 @@
 # and the generated header that tells the programs the version and these
 # places.
 set(DORIRAV_INSTALL_BINDIR bin)
-set(DORIRAV_INSTALL_PKGLIBDIR lib/dorirav)
+# The resource library is private to the program (loaded by path), so it sits
+# two folders below lib/: there the package needs no ldconfig scripts and
+# `apt-get remove` leaves nothing behind.
+set(DORIRAV_INSTALL_RESOURCEDIR lib/dorirav/resources)
 set(DORIRAV_INSTALL_PLUGINDIR lib/dorirav/Plugins)
 set(DORIRAV_INSTALL_INCLUDEDIR include/dorirav)
 set(DORIRAV_INSTALL_DOCDIR share/doc/dorirav)

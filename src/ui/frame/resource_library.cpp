@@ -26,7 +26,7 @@ std::array<std::optional<QCursor>, ResourceLibrary::kCursorCount + 1>& CursorSlo
 bool ResourceLibrary::Load() {
     const QDir programFolder(QCoreApplication::applicationDirPath());
     const QString name = QString::fromLatin1(kName);
-    const QString installed = QDir(programFolder.filePath(QString::fromLatin1(installed::kLibraryFolder))).filePath(name);
+    const QString installed = QDir(programFolder.filePath(QString::fromLatin1(installed::kResourceFolder))).filePath(name);
     return Load({programFolder.filePath(name), installed, name});
 }
 
