@@ -16,6 +16,17 @@ fi
 
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "package-test: $*" >&2; exit 1; }
+# Minimal Debian images tell dpkg to leave out manuals and documentation
+# (path-exclude); such a file counts as installed, with a note.
+installed_or_excluded() {
+  [ -e "$1" ] && return 0
+  local pattern
+  while read -r pattern; do
+    # shellcheck disable=SC2254
+    case "$1" in $pattern) echo "note: dpkg is set to leave out $1 ($pattern)"; return 0 ;; esac
+  done < <(grep -rhs '^path-exclude' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/ | sed 's/^path-exclude[= ]*//')
+  return 1
+}
 
 step "Building the package"
 cmake --build "$build_dir"
@@ -49,11 +60,17 @@ grep -q '^Count = DOUBLE SCALAR 0 1 1 5' "$work/values.txt" || fail "run-file ga
 dorirav import "$work/catchment.zud" /usr/share/dorirav/examples/catchment.dom
 dorirav tool "$work/catchment.zud" /usr/lib/dorirav/Plugins/clamp_negatives.so
 [ -f /usr/lib/dorirav/Plugins/zIVIdirir.so ] || fail "the tools plug-in is not installed"
-[ -f /usr/share/doc/dorirav/user-guide.html ] || fail "the user guide is not installed"
+installed_or_excluded /usr/share/doc/dorirav/user-guide.html || fail "the user guide is not installed"
 [ -f /usr/include/dorirav/plugin.h ] || fail "the plug-in header is not installed"
 
 step "Manual page and completion"
-MANPAGER=cat man dorirav > "$work/manual.txt"
+if [ -e /usr/share/man/man1/dorirav.1 ]; then
+  man -P cat dorirav > "$work/manual.txt"
+else
+  installed_or_excluded /usr/share/man/man1/dorirav.1 || fail "the manual page is not installed"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/dorirav.1 > "$work/dorirav.1"
+  man -P cat -l "$work/dorirav.1" > "$work/manual.txt"
+fi
 tr -s ' ' < "$work/manual.txt" | grep -q 'run-file MODEL.vd \[--steps N\]' || fail "man dorirav does not show the manual"
 completion=$(bash -c 'source /usr/share/bash-completion/completions/dorirav
   COMP_WORDS=(dorirav ru); COMP_CWORD=1; _dorirav; echo "${COMPREPLY[*]}"')
