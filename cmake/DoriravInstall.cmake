@@ -6,6 +6,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/dorirav/plugin.h DESTINATION ${DORIR
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${DORIRAV_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${DORIRAV_INSTALL_EXAMPLEDIR}
   PATTERN CMakeLists.txt EXCLUDE)
+# The example domain files made into projects at build time, so that the
+# installed examples open in the program from the file manager.
+file(GLOB example_domains CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.dom)
+set(example_projects_dir ${PROJECT_BINARY_DIR}/examples/projects)
+set(example_projects)
+foreach(domain IN LISTS example_domains)
+  get_filename_component(name ${domain} NAME_WE)
+  set(project ${example_projects_dir}/${name}.zud)
+  add_custom_command(OUTPUT ${project}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${example_projects_dir}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${project}
+    COMMAND dorirav import ${project} ${domain} --yes > ${example_projects_dir}/${name}.log
+    DEPENDS dorirav ${domain}
+    WORKING_DIRECTORY ${example_projects_dir}
+    COMMENT "Making the example project ${name}.zud")
+  list(APPEND example_projects ${project})
+endforeach()
+add_custom_target(dorirav_example_projects ALL DEPENDS ${example_projects})
+install(FILES ${example_projects} DESTINATION ${DORIRAV_INSTALL_EXAMPLEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/dorirav.bash-completion
   DESTINATION share/bash-completion/completions RENAME dorirav)
 

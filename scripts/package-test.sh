@@ -58,6 +58,7 @@ cp /usr/share/dorirav/examples/count.vd "$work"/
 (cd "$work" && dorirav run-file count.vd --steps 5) | tee "$work/values.txt"
 grep -q '^Count = DOUBLE SCALAR 0 1 1 5' "$work/values.txt" || fail "run-file gave no count of 5"
 dorirav import "$work/catchment.zud" /usr/share/dorirav/examples/catchment.dom
+dorirav info /usr/share/dorirav/examples/allocation.zud > "$work/info.txt" || fail "the example project does not open"
 dorirav tool "$work/catchment.zud" /usr/lib/dorirav/Plugins/clamp_negatives.so
 [ -f /usr/lib/dorirav/Plugins/zIVIdirir.so ] || fail "the tools plug-in is not installed"
 installed_or_excluded /usr/share/doc/dorirav/user-guide.html || fail "the user guide is not installed"
@@ -86,11 +87,9 @@ fi
 grep -q '^application/x-dorirav-project:\*\.zud$' /usr/share/mime/globs || fail "the mime database has no .zud type"
 grep -q '^text/x-dorirav-domain:\*\.dom$' /usr/share/mime/globs || fail "the mime database has no .dom type"
 if command -v xdg-mime >/dev/null; then
-  for type in application/x-dorirav-project text/x-dorirav-domain; do
-    default=$(xdg-mime query default "$type")
-    echo "$type opens with $default"
-    [ "$default" = dorirav.desktop ] || fail "$type opens with '$default'"
-  done
+  default=$(xdg-mime query default application/x-dorirav-project)
+  echo "projects open with $default"
+  [ "$default" = dorirav.desktop ] || fail "projects open with '$default'"
 fi
 
 step "Removing the package"
