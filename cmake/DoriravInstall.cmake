@@ -1,7 +1,16 @@
 # What `cmake --install` puts where (places from DoriravLayout.cmake).
 
+# The manual page, written by the tool from the table that also makes its help.
+set(manual_page ${PROJECT_BINARY_DIR}/man/dorirav.1)
+add_custom_command(OUTPUT ${manual_page}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+  COMMAND dorirav --manual-page > ${manual_page}
+  DEPENDS dorirav
+  COMMENT "Writing the manual page dorirav.1")
+add_custom_target(dorirav_manual ALL DEPENDS ${manual_page})
+
 install(TARGETS dorirav RUNTIME DESTINATION ${DORIRAV_INSTALL_BINDIR})
-install(FILES ${PROJECT_BINARY_DIR}/src/app/dorirav.1 DESTINATION share/man/man1)
+install(FILES ${manual_page} DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/include/dorirav/plugin.h DESTINATION ${DORIRAV_INSTALL_INCLUDEDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${DORIRAV_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${DORIRAV_INSTALL_EXAMPLEDIR}
