@@ -11,6 +11,7 @@ packages=(
   bison flex clang libclang-rt-14-dev
   binutils gcc-multilib g++-multilib
   glpk-utils lua5.4 python3 gzip
+  file man-db shared-mime-info desktop-file-utils xdg-utils appstream
 )
 
 missing=()

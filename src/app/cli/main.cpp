@@ -5,6 +5,8 @@
 
 #include "app/cli/cli.h"
 #include "app/cli/commands.h"
+#include "app/cli/manual.h"
+#include "dorirav_build_info.h"
 #include "model/process_memory.h"
 
 namespace dorirav::cli {
@@ -60,15 +62,6 @@ constexpr Command kCommands[] = {
 #endif
 };
 
-void PrintUsage(std::ostream& out) {
-    out << "Usage: dorirav COMMAND [ARGUMENTS] [--yes]\n\nCommands:\n";
-    for (const Command& command : kCommands)
-        out << "  " << command.usage << "\n      " << command.summary << '\n';
-    out << "\nObjects are named by their path of names below the global object (Reach/Gauge) or by #ID.\n"
-           "--yes answers every question positively. Passwords come from DORIRAV_PASSWORD (and\n"
-           "DORIRAV_NEW_PASSWORD for save-as --encrypt) or are asked on the terminal.\n";
-}
-
 }  // namespace
 }  // namespace dorirav::cli
 
@@ -76,12 +69,21 @@ int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
     using namespace dorirav::cli;
     if (argc < 2) {
-        PrintUsage(std::cerr);
+        PrintUsage(std::cerr, kCommands);
         return kUsage;
     }
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
-        PrintUsage(std::cout);
+        PrintUsage(std::cout, kCommands);
+        return kSuccess;
+    }
+    if (name == "--version") {
+        std::cout << "dorirav " << dorirav::installed::kVersion << '\n';
+        return kSuccess;
+    }
+    // The troff manual page, made from the same table at build time.
+    if (name == "--manual-page") {
+        PrintManualPage(std::cout, kCommands);
         return kSuccess;
     }
     for (const Command& command : kCommands) {
@@ -97,6 +99,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "dorirav: unknown command '" << name << "'\n\n";
-    PrintUsage(std::cerr);
+    PrintUsage(std::cerr, kCommands);
     return kUsage;
 }

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     dorirav::KeepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("DORIRavevid"));
+    // Ties the windows to the installed desktop entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("dorirav"));
     // Numbers in files are written with "." whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 

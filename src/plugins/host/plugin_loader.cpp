@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "dorirav_build_info.h"
+
 #include "plugins/host/request_host.h"
 
 namespace dorirav::plugins {
@@ -26,7 +28,7 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 }  // namespace
 
 std::vector<fs::path> PluginFolders(const fs::path& programFolder) {
-    std::vector<fs::path> folders{programFolder / "Plugins"};
+    std::vector<fs::path> folders{programFolder / "Plugins", (programFolder / installed::kPluginFolder).lexically_normal()};
     if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome != nullptr && *dataHome == '/')
         folders.push_back(fs::path(dataHome) / "DORIRavevid" / "Plugins");
     else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')

@@ -17,7 +17,8 @@ namespace dorirav::plugins {
 
 class RequestHost;
 
-// The plug-in folders: "Plugins" beside the program, then the user's
+// The plug-in folders: "Plugins" beside the program, the installation's
+// (lib/dorirav/Plugins when the program is in bin/), then the user's
 // (~/.local/share/DORIRavevid/Plugins, or under $XDG_DATA_HOME).
 std::vector<std::filesystem::path> PluginFolders(const std::filesystem::path& programFolder);
 

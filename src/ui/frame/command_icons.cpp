@@ -145,6 +145,10 @@ QIcon CommandIcon(Command command) {
     return {};
 }
 
-QIcon ProgramIcon() { return BuiltInIcon(QStringLiteral("system-run"), QColor(30, 110, 90)); }
+// The program's own icon, the one the desktop entry shows.
+QIcon ProgramIcon() {
+    RegisterIconResources();
+    return QIcon(QStringLiteral(":/icons/dorirav.svg"));
+}
 
 }  // namespace dorirav

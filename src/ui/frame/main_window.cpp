@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "dorirav_build_info.h"
 #include "ui/frame/about_dialog.h"
 #include "ui/frame/auto_start.h"
 #include "ui/frame/command_icons.h"
@@ -333,8 +334,14 @@ void TfrmKARUMDIParent::StartUp(const QStringList& arguments) {
 }
 
 void TfrmKARUMDIParent::OpenPluginView(const QString& fileName) {
-    if (pluginViewOpener_)
-        pluginViewOpener_(QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("Plugins/") + fileName));
+    if (!pluginViewOpener_) return;
+    // Beside the program, or in the installation's plug-in folder when only
+    // that one holds the file.
+    const QDir programFolder(QApplication::applicationDirPath());
+    const QString beside = programFolder.filePath(QStringLiteral("Plugins/") + fileName);
+    const QString installedPath =
+        QDir::cleanPath(QDir(programFolder.filePath(QString::fromLatin1(installed::kPluginFolder))).filePath(fileName));
+    pluginViewOpener_(!QFileInfo::exists(beside) && QFileInfo::exists(installedPath) ? installedPath : beside);
 }
 
 bool TfrmKARUMDIParent::RunAutoStart(const QString& name) {

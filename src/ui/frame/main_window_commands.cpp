@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QUrl>
 
+#include "dorirav_build_info.h"
 #include "project/domain_file.h"
 #include "ui/frame/about_dialog.h"
 #include "ui/frame/file_dialogs.h"
@@ -23,10 +24,13 @@ namespace {
 using enum Command;
 using Operation = bool (TfrmKARUMDIChild::*)(bool);
 
-// Where the help pages are looked for: beside the program, then in the
-// source tree the program was built from.
+// Where the help pages are looked for: beside the program, in the
+// installation the program belongs to, then in the source tree the program
+// was built from.
 QString FindHelpFile(const QString& fileName) {
-    QStringList folders{QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("docs"))};
+    const QDir programFolder(QApplication::applicationDirPath());
+    QStringList folders{programFolder.filePath(QStringLiteral("docs")),
+                        programFolder.filePath(QString::fromLatin1(installed::kDocFolder))};
 #ifdef DORIRAV_DOCS_DIR
     folders.append(QStringLiteral(DORIRAV_DOCS_DIR));
 #endif

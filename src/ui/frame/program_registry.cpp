@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QMenu>
 
+#include "dorirav_build_info.h"
+
 namespace dorirav {
 
 namespace {
@@ -15,13 +17,7 @@ QString HistoryName(int index) { return QStringLiteral("File%1").arg(index + 1);
 
 }  // namespace
 
-QString ProgramVersion() {
-#ifdef DORIRAV_VERSION
-    return QStringLiteral(DORIRAV_VERSION);
-#else
-    return QStringLiteral("Unknown");
-#endif
-}
+QString ProgramVersion() { return QString::fromLatin1(installed::kVersion); }
 
 QString ProgramKeyName() { return QStringLiteral("DORIRavevid ") + ProgramVersion(); }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+#include "dorirav_build_info.h"
+
 namespace dorirav {
 
 namespace {
@@ -22,8 +24,10 @@ std::array<std::optional<QCursor>, ResourceLibrary::kCursorCount + 1>& CursorSlo
 }  // namespace
 
 bool ResourceLibrary::Load() {
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kName));
-    return Load({besideProgram, QString::fromLatin1(kName)});
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString name = QString::fromLatin1(kName);
+    const QString installed = QDir(programFolder.filePath(QString::fromLatin1(installed::kResourceFolder))).filePath(name);
+    return Load({programFolder.filePath(name), installed, name});
 }
 
 bool ResourceLibrary::Load(const QStringList& candidates) {

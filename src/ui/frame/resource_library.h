@@ -16,7 +16,8 @@ public:
     static constexpr const char* kName = "VOZERes";
     static constexpr int kCursorCount = 9;
 
-    // Looks beside the program first, then where the system looks.
+    // Looks beside the program first, then in the installation's
+    // resource folder, then where the system looks.
     bool Load();
     // Loads the first of `candidates` (library paths or names) that works.
     bool Load(const QStringList& candidates);

@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -135,6 +136,19 @@ TEST_F(PluginHostTest, ResultsAndRefusals) {
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(Request(DORIRAV_FreeList, nullptr, &list), DORIRAV_OK);
     EXPECT_EQ(Request(DORIRAV_GetListCount, &count, &list), DORIRAV_STATUS_INVALID_REFERENCE);
+}
+
+// Beside the program (build folder), the installation's lib/dorirav/Plugins
+// when the program is in bin/, then the user's folder.
+TEST(PluginFolders, BesideTheProgramInTheInstallationAndTheUsers) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved == nullptr ? std::string() : saved;
+    ::setenv("XDG_DATA_HOME", "/home/u/data", 1);
+    const std::vector<fs::path> folders = plugins::PluginFolders("/opt/dorirav/bin");
+    if (saved == nullptr) ::unsetenv("XDG_DATA_HOME");
+    else ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+    EXPECT_EQ(folders, (std::vector<fs::path>{"/opt/dorirav/bin/Plugins", "/opt/dorirav/lib/dorirav/Plugins",
+                                              "/home/u/data/DORIRavevid/Plugins"}));
 }
 
 TEST_F(PluginHostTest, ListsLoadsAndChecksPlugins) {

@@ -287,6 +287,42 @@ private slots:
         QCOMPARE(reloaded.Files(), list.Files());
     }
 
+    // A view named on the command line comes from beside the program, or
+    // from the installation's plug-in folder when only that one has it.
+    void pluginViewsAreFoundBesideTheProgramOrInTheInstallation() {
+        ScriptedHost host;
+        QTemporaryDir folder;
+        const QString file = ProjectIn(folder);
+        {
+            TfrmKARUMDIParent window(host);
+            window.NewProjectFile(file);
+            window.Manager().SetModified();
+            window.SaveProjectFile();
+            QVERIFY(window.close());
+        }
+        const auto openedBy = [&host, &file](const QStringList& arguments) {
+            TfrmKARUMDIParent window(host);
+            QString opened;
+            window.SetPluginViewOpener([&opened](const QString& path) { opened = path; });
+            window.StartUp(arguments);
+            return opened;
+        };
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        const QString installedFolder = QDir::cleanPath(programFolder.filePath(QStringLiteral("../lib/dorirav/Plugins")));
+        QCOMPARE(openedBy({file, QStringLiteral("view.so")}), programFolder.filePath(QStringLiteral("Plugins/view.so")));
+
+        // The test's own lib/ folder beside its program's folder, made and removed here.
+        const QString libFolder = QDir::cleanPath(installedFolder + QStringLiteral("/../.."));
+        if (QDir(libFolder).exists()) QSKIP("a lib folder is already beside the test's folder");
+        QVERIFY(QDir().mkpath(installedFolder));
+        QFile plugin(QDir(installedFolder).filePath(QStringLiteral("view.so")));
+        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        plugin.close();
+        const QString opened = openedBy({file, QStringLiteral("view.so")});
+        QDir(libFolder).removeRecursively();
+        QCOMPARE(opened, QDir(installedFolder).filePath(QStringLiteral("view.so")));
+    }
+
     void memoryIsShownInKilobytesWithThousandsSeparators() {
         const std::pair<std::uint64_t, const char*> cases[] = {
             {0, "0 KB"}, {999, "999 KB"}, {1000, "1,000 KB"}, {16384000, "16,384,000 KB"}};
