@@ -137,6 +137,9 @@ protected:
     // removal). Every item's destructor ends with this, while the item is
     // still whole for whoever receives the notice.
     void LeaveMainList();
+    // Tells the lists that hold this item that fields their look-up indexes
+    // are keyed by have changed.
+    void KeyFieldsChanged();
 
 private:
     friend class TOMEAbstractList;

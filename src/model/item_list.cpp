@@ -77,6 +77,7 @@ void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
     items_.push_back(item);
     item->holders_.push_back(this);
     if (positionsValid_) positions_.emplace(item, static_cast<int>(items_.size() - 1));
+    Appended(item);
 }
 
 void TOMEAbstractList::EraseAt(std::size_t position) {
@@ -89,11 +90,13 @@ void TOMEAbstractList::EraseAt(std::size_t position) {
             positionsValid_ = false;
     }
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+    Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
     std::erase(items_, item);
     positionsValid_ = false;
+    Erased(item);
 }
 
 void TOMEAbstractList::Remove(TOMEAbstractObject* item) {
@@ -326,6 +329,57 @@ void TOMEMainDataLinkList::Remove(TOMEAbstractObject* item) {
     }
     TOMEAbstractList::Remove(item);
 }
+
+TOMEDataLink* TOMEMainDataLinkList::FindSameEnds(const TOMEDataLink& link) const {
+    if (!byEndsValid_) {
+        firstByEnds_.clear();
+        sharedEnds_ = 0;
+        firstByEnds_.reserve(items_.size());
+        for (TOMEDataLink* item : *this)
+            if (!firstByEnds_.emplace(EndsOf(*item), item).second) ++sharedEnds_;
+        byEndsValid_ = true;
+    }
+    const auto found = firstByEnds_.find(EndsOf(link));
+    if (found == firstByEnds_.end()) return nullptr;
+    if (found->second != &link) return found->second;
+    // The link asked about is listed itself: the next one with its ends.
+    if (sharedEnds_ == 0) return nullptr;
+    for (TOMEDataLink* item : *this)
+        if (item != &link && EndsOf(*item) == found->first) return item;
+    return nullptr;
+}
+
+std::size_t TOMEMainDataLinkList::EndsHash::operator()(const Ends& ends) const noexcept {
+    const std::hash<const void*> hash;
+    return hash(ends.source) * 31 + hash(ends.destination);
+}
+
+TOMEMainDataLinkList::Ends TOMEMainDataLinkList::EndsOf(const TOMEDataLink& link) {
+    return {link.Source, link.Destination};
+}
+
+void TOMEMainDataLinkList::Appended(TOMEAbstractObject* item) {
+    auto* link = static_cast<TOMEDataLink*>(item);
+    if (byEndsValid_ && !firstByEnds_.emplace(EndsOf(*link), link).second) ++sharedEnds_;
+}
+
+void TOMEMainDataLinkList::Erased(const TOMEAbstractObject* item) {
+    if (!byEndsValid_) return;
+    const auto found = firstByEnds_.find(EndsOf(*static_cast<const TOMEDataLink*>(item)));
+    if (found != firstByEnds_.end() && found->second == item) {
+        // A later link with the same ends, if any, takes its place.
+        if (sharedEnds_ > 0)
+            byEndsValid_ = false;
+        else
+            firstByEnds_.erase(found);
+    } else if (found != firstByEnds_.end() && sharedEnds_ > 0) {
+        --sharedEnds_;
+    } else {
+        byEndsValid_ = false;
+    }
+}
+
+void TOMEMainDataLinkList::KeyChanged(const TOMEAbstractObject*) { byEndsValid_ = false; }
 
 void TOMEMainParseResList::Add(TOMEParseRes* item) {
     if (!AddBase(item)) return;

@@ -90,6 +90,13 @@ protected:
     // Appends without checks or notices (loading).
     void AppendLoaded(TOMEAbstractObject* item);
 
+    // What the look-up indexes of a derived list follow: an item joined the
+    // end of the list, an item left it, the fields an index is keyed by
+    // changed on a listed item.
+    virtual void Appended(TOMEAbstractObject*) {}
+    virtual void Erased(const TOMEAbstractObject*) {}
+    virtual void KeyChanged(const TOMEAbstractObject*) {}
+
     // Each item appears at most once.
     std::vector<TOMEAbstractObject*> items_;
 
@@ -258,6 +265,32 @@ public:
     using TOMEMainList::TOMEMainList;
     void Add(TOMEDataLink* item) override;
     void Remove(TOMEAbstractObject* item) override;
+    // The first listed link other than `link` from the same source to the
+    // same destination, none when there is none.
+    TOMEDataLink* FindSameEnds(const TOMEDataLink& link) const;
+
+protected:
+    void Appended(TOMEAbstractObject* item) override;
+    void Erased(const TOMEAbstractObject* item) override;
+    void KeyChanged(const TOMEAbstractObject* item) override;
+
+private:
+    struct Ends {
+        const TOMEDataInst* source;
+        const TOMEDataInst* destination;
+        bool operator==(const Ends&) const = default;
+    };
+    struct EndsHash {
+        std::size_t operator()(const Ends& ends) const noexcept;
+    };
+    static Ends EndsOf(const TOMEDataLink& link);
+
+    // The first link of each pair of ends, built when first asked for. A
+    // second link with the same ends is counted; while there are any, the
+    // index is rebuilt when an indexed link leaves.
+    mutable std::unordered_map<Ends, TOMEDataLink*, EndsHash> firstByEnds_;
+    mutable std::size_t sharedEnds_ = 0;
+    mutable bool byEndsValid_ = false;
 };
 
 // Also adds the saved value to its object's RunValues and its run's

@@ -153,9 +153,15 @@ int TOMEDataLink::IndexOf() const {
 }
 
 void TOMEDataLink::SetComment(const std::string& value) { SetField(Comment, value); }
-void TOMEDataLink::SetDestination(TOMEDataInst* value) { SetField(Destination, value); }
+void TOMEDataLink::SetDestination(TOMEDataInst* value) {
+    SetField(Destination, value);
+    KeyFieldsChanged();
+}
 void TOMEDataLink::SetPercentage(std::int32_t value) { SetField(Percentage, value); }
-void TOMEDataLink::SetSource(TOMEDataInst* value) { SetField(Source, value); }
+void TOMEDataLink::SetSource(TOMEDataInst* value) {
+    SetField(Source, value);
+    KeyFieldsChanged();
+}
 
 TOMEDObject* TOMEDataLink::SourceObject() const { return Source == nullptr ? nullptr : Source->Object; }
 

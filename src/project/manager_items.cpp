@@ -108,9 +108,7 @@ TOMEDataInst* TOMEManager::FindDataInst(const TOMEDObject* object, const TOMEDat
 }
 
 TOMEDataLink* TOMEManager::FindDataLink(const TOMEDataLink* link) const {
-    for (TOMEDataLink* item : fileAccess_.DataLinks)
-        if (item != link && item->Source == link->Source && item->Destination == link->Destination) return item;
-    return nullptr;
+    return fileAccess_.DataLinks.FindSameEnds(*link);
 }
 
 std::vector<TOMEDObject*> TOMEManager::GetDObjectsOfClass(const TOMEClass* someClass) const {
