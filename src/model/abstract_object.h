@@ -143,6 +143,9 @@ protected:
 
 private:
     friend class TOMEAbstractList;
+    // Where its main list last saw this item; the list checks it before
+    // trusting it.
+    mutable std::int32_t mainPosition_ = -1;
     // Every list that holds this item, once per entry. When the item is
     // destroyed it drops out of all of them, so no list keeps a dangling
     // entry whatever the cross references said.

@@ -31,26 +31,36 @@ bool TOMEAbstractList::Holds(const TOMEAbstractObject& item) const {
     return std::find(item.holders_.begin(), item.holders_.end(), this) != item.holders_.end();
 }
 
+int TOMEAbstractList::RememberedPosition(const TOMEAbstractObject* item) const {
+    const std::int32_t position = item->mainPosition_;
+    if (!Owning || position < 0 || static_cast<std::size_t>(position) >= items_.size()) return -1;
+    return items_[static_cast<std::size_t>(position)] == item ? position : -1;
+}
+
+void TOMEAbstractList::RememberPositions() const {
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->mainPosition_ = static_cast<std::int32_t>(i);
+}
+
 int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
-    if (positionsValid_) {
-        auto found = positions_.find(item);
-        return found == positions_.end() ? -1 : found->second;
-    }
+    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
     // Entries are unique, so the search may start at the end, where the
     // cascades (which destroy the newest items first) find theirs at once.
     auto found = std::find(items_.rbegin(), items_.rend(), item);
-    return found == items_.rend() ? -1 : static_cast<int>(items_.rend() - found) - 1;
+    if (found == items_.rend()) return -1;
+    const int position = static_cast<int>(items_.rend() - found) - 1;
+    if (Owning) item->mainPosition_ = position;
+    return position;
 }
 
 int TOMEAbstractList::PositionOf(const TOMEAbstractObject* item) const {
-    if (Owning && !positionsValid_ && items_.size() > kDirectSearchLimit) {
-        positions_.clear();
-        positions_.reserve(items_.size());
-        for (std::size_t i = items_.size(); i-- > 0;) positions_[items_[i]] = static_cast<int>(i);
-        positionsValid_ = true;
-    }
-    return IndexOfItem(item);
+    if (item == nullptr) return -1;
+    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
+    if (!Owning || items_.size() <= kDirectSearchLimit) return IndexOfItem(item);
+    // Only an item of this list can have its position remembered here.
+    if (!Holds(*item)) return -1;
+    RememberPositions();
+    return item->mainPosition_;
 }
 
 TOMEAbstractObject* TOMEAbstractList::ItemAtBase(int index) const {
@@ -76,26 +86,19 @@ bool TOMEAbstractList::AddBase(TOMEAbstractObject* item) {
 void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
     items_.push_back(item);
     item->holders_.push_back(this);
-    if (positionsValid_) positions_.emplace(item, static_cast<int>(items_.size() - 1));
+    if (Owning) item->mainPosition_ = static_cast<std::int32_t>(items_.size() - 1);
     Appended(item);
 }
 
 void TOMEAbstractList::EraseAt(std::size_t position) {
     TOMEAbstractObject* item = items_[position];
     RemoveOneHolder(item->holders_, this);
-    if (positionsValid_) {
-        if (position + 1 == items_.size())
-            positions_.erase(item);
-        else
-            positionsValid_ = false;
-    }
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
     Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
     std::erase(items_, item);
-    positionsValid_ = false;
     Erased(item);
 }
 
@@ -120,7 +123,7 @@ void TOMEAbstractList::Clear() {
     } else {
         while (!items_.empty()) EraseAt(items_.size() - 1);
     }
-    pendingIndexes_.clear();
+    pendingIndexes_.reset();
 }
 
 void TOMEAbstractList::FreeAll() {
@@ -144,7 +147,7 @@ void TOMEAbstractList::NotifyList(std::uint8_t operation, TOMEAbstractObject* it
 std::uint8_t TOMEAbstractList::LoadFromStream(TTaggedReader& reader, bool full) {
     // Records belong in main lists, indexes in sub-lists.
     if (full != Owning) return LoadErrorCode;
-    pendingIndexes_.clear();
+    pendingIndexes_.reset();
     std::uint8_t firstItemFailure = 0;
     try {
         reader.ReadListBegin();
@@ -157,7 +160,8 @@ std::uint8_t TOMEAbstractList::LoadFromStream(TTaggedReader& reader, bool full) 
                 AppendLoaded(item);
                 if (code != 0 && firstItemFailure == 0) firstItemFailure = code;
             } else {
-                pendingIndexes_.push_back(reader.ReadInteger());
+                if (!pendingIndexes_) pendingIndexes_ = std::make_unique<std::vector<int>>();
+                pendingIndexes_->push_back(reader.ReadInteger());
             }
         }
         reader.ReadListEnd();
@@ -184,9 +188,9 @@ std::uint8_t TOMEAbstractList::SaveToStream(TTaggedWriter& writer, bool full) co
 
 void TOMEAbstractList::UpdatePointers() {
     const TOMEAbstractList* main = MainList();
-    std::vector<int> indexes = std::move(pendingIndexes_);
-    pendingIndexes_.clear();
-    if (main == nullptr) return;
+    const std::unique_ptr<std::vector<int>> pending = std::move(pendingIndexes_);
+    if (main == nullptr || !pending) return;
+    const std::vector<int>& indexes = *pending;
     std::unordered_set<const TOMEAbstractObject*> present(items_.begin(), items_.end());
     for (int index : indexes) {
         TOMEAbstractObject* item = main->ItemAtBase(index);

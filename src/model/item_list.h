@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     bool Holds(const TOMEAbstractObject& item) const;
     int IndexOfItem(const TOMEAbstractObject* item) const;
     // IndexOfItem for repeated look-ups (saving, IndexOf): a long main list
-    // builds a position map that stays valid while items are only appended.
+    // that finds an item's remembered position out of date renumbers all
+    // its items in one pass.
     int PositionOf(const TOMEAbstractObject* item) const;
     // None when the index is out of range.
     TOMEAbstractObject* ItemAtBase(int index) const;
@@ -108,10 +110,14 @@ private:
     void Forget(const TOMEAbstractObject* item);
     void EraseAt(std::size_t position);
 
-    // Indexes read by the index form, until UpdatePointers.
-    std::vector<int> pendingIndexes_;
-    mutable std::unordered_map<const TOMEAbstractObject*, int> positions_;
-    mutable bool positionsValid_ = false;
+    // The item's position as this main list last remembered it, when it
+    // still holds there; -1 otherwise.
+    int RememberedPosition(const TOMEAbstractObject* item) const;
+    void RememberPositions() const;
+
+    // Indexes read by the index form, until UpdatePointers; held apart, as
+    // most lists never load any and a project has many small lists.
+    std::unique_ptr<std::vector<int>> pendingIndexes_;
 };
 
 // A list of one item type T.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 enum class Op {
     Add,           // object `a`
+    AddMany,       // objects `a`1 to `a``number`
     Delete,        // object `a`
     Rename,        // object `a` to `b`
     SetID,         // object `a` gets id `number`
@@ -37,6 +39,8 @@ struct Sequence {
     std::vector<Step> steps;
 };
 
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+
 const std::vector<Sequence> kSequences = {
     {"chain edits",
      {{Op::Add, "B1"}, {Op::Add, "B2"}, {Op::Add, "B3"}, {Op::Add, "B4"}, {Op::Link, "B1", "B2"},
@@ -55,6 +59,11 @@ const std::vector<Sequence> kSequences = {
      {{Op::Add, "B1"}, {Op::Add, "B2"}, {Op::Add, "B3"}, {Op::Delete, "B1"}, {Op::Add, "B1"},
       {Op::SetID, "B3", "", "", 7}, {Op::SetID, "B2", "", "", 7}, {Op::Rename, "B2", "B3"}, {Op::SaveAndOpen},
       {Op::Delete, "B3"}, {Op::Add, "B4"}, {Op::Rename, "B4", "B2"}, {Op::SetID, "B2", "", "", 1}}},
+    // Long enough for the main lists to renumber their items in one pass.
+    {"long lists",
+     {{Op::AddMany, "M", "", "", 40}, {Op::Link, "M3", "M4"}, {Op::Link, "M39", "M40"}, {Op::Delete, "M2"},
+      {Op::Delete, "M39"}, {Op::Add, "B1"}, {Op::Link, "M40", "B1"}, {Op::SaveAndOpen}, {Op::Delete, "M1"},
+      {Op::Rename, "M40", "B2"}, {Op::Delete, "M20"}}},
 };
 
 class LookupIndexTest : public ProjectFixture, public ::testing::WithParamInterface<Sequence> {
@@ -85,6 +94,9 @@ protected:
         TOMEFileAccessClass& lists = manager.GetFileAccess();
         switch (step.op) {
             case Op::Add: AddObject(bucket_, step.a); break;
+            case Op::AddMany:
+                for (int i = 1; i <= step.number; ++i) AddObject(bucket_, step.a + std::to_string(i));
+                break;
             case Op::Delete: manager.DeleteDObject(Named(step.a)); break;
             case Op::Rename: Named(step.a)->SetName(step.b); break;
             case Op::SetID: Named(step.a)->SetObjectID(step.number); break;
