@@ -268,6 +268,21 @@ void TOMEMainDObjectList::Add(TOMEDObject* item) {
     if (AddBase(item) && item->Class != nullptr) CreateDataInstances(*item);
 }
 
+TOMEDObject* TOMEMainDObjectList::FindByID(std::int32_t id) const {
+    return byID_.Find(id, *this, [](const TOMEDObject& object) { return object.ObjectID; });
+}
+
+void TOMEMainDObjectList::Appended(TOMEAbstractObject* item) {
+    auto* object = static_cast<TOMEDObject*>(item);
+    byID_.Appended(object, object->ObjectID);
+}
+
+void TOMEMainDObjectList::Erased(const TOMEAbstractObject* item) {
+    byID_.Erased(static_cast<const TOMEDObject*>(item), static_cast<const TOMEDObject*>(item)->ObjectID);
+}
+
+void TOMEMainDObjectList::KeyChanged(const TOMEAbstractObject*) { byID_.Invalidate(); }
+
 void TOMEMainDObjectList::CreateDataInstances(TOMEDObject& object) {
     for (TOMEDataTemp* dataTemplate : object.Class->DataTemplates) AddDataInstanceFor(Project(), object, *dataTemplate);
 }
@@ -335,21 +350,13 @@ void TOMEMainDataLinkList::Remove(TOMEAbstractObject* item) {
 }
 
 TOMEDataLink* TOMEMainDataLinkList::FindSameEnds(const TOMEDataLink& link) const {
-    if (!byEndsValid_) {
-        firstByEnds_.clear();
-        sharedEnds_ = 0;
-        firstByEnds_.reserve(items_.size());
-        for (TOMEDataLink* item : *this)
-            if (!firstByEnds_.emplace(EndsOf(*item), item).second) ++sharedEnds_;
-        byEndsValid_ = true;
-    }
-    const auto found = firstByEnds_.find(EndsOf(link));
-    if (found == firstByEnds_.end()) return nullptr;
-    if (found->second != &link) return found->second;
+    const Ends ends = EndsOf(link);
+    TOMEDataLink* first = byEnds_.Find(ends, *this, EndsOf);
+    if (first != &link) return first;
     // The link asked about is listed itself: the next one with its ends.
-    if (sharedEnds_ == 0) return nullptr;
+    if (!byEnds_.Shared()) return nullptr;
     for (TOMEDataLink* item : *this)
-        if (item != &link && EndsOf(*item) == found->first) return item;
+        if (item != &link && EndsOf(*item) == ends) return item;
     return nullptr;
 }
 
@@ -364,26 +371,15 @@ TOMEMainDataLinkList::Ends TOMEMainDataLinkList::EndsOf(const TOMEDataLink& link
 
 void TOMEMainDataLinkList::Appended(TOMEAbstractObject* item) {
     auto* link = static_cast<TOMEDataLink*>(item);
-    if (byEndsValid_ && !firstByEnds_.emplace(EndsOf(*link), link).second) ++sharedEnds_;
+    byEnds_.Appended(link, EndsOf(*link));
 }
 
 void TOMEMainDataLinkList::Erased(const TOMEAbstractObject* item) {
-    if (!byEndsValid_) return;
-    const auto found = firstByEnds_.find(EndsOf(*static_cast<const TOMEDataLink*>(item)));
-    if (found != firstByEnds_.end() && found->second == item) {
-        // A later link with the same ends, if any, takes its place.
-        if (sharedEnds_ > 0)
-            byEndsValid_ = false;
-        else
-            firstByEnds_.erase(found);
-    } else if (found != firstByEnds_.end() && sharedEnds_ > 0) {
-        --sharedEnds_;
-    } else {
-        byEndsValid_ = false;
-    }
+    auto* link = static_cast<const TOMEDataLink*>(item);
+    byEnds_.Erased(link, EndsOf(*link));
 }
 
-void TOMEMainDataLinkList::KeyChanged(const TOMEAbstractObject*) { byEndsValid_ = false; }
+void TOMEMainDataLinkList::KeyChanged(const TOMEAbstractObject*) { byEnds_.Invalidate(); }
 
 void TOMEMainParseResList::Add(TOMEParseRes* item) {
     if (!AddBase(item)) return;

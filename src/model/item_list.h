@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "model/abstract_object.h"
+#include "model/first_by_key.h"
 
 namespace dorirav {
 
@@ -247,9 +247,18 @@ class TOMEMainDObjectList final : public TOMEMainList<TOMEDObjectList> {
 public:
     using TOMEMainList::TOMEMainList;
     void Add(TOMEDObject* item) override;
+    // The first listed object with the id, none when there is none.
+    TOMEDObject* FindByID(std::int32_t id) const;
+
+protected:
+    void Appended(TOMEAbstractObject* item) override;
+    void Erased(const TOMEAbstractObject* item) override;
+    void KeyChanged(const TOMEAbstractObject* item) override;
 
 private:
     void CreateDataInstances(TOMEDObject& object);
+
+    mutable FirstByKey<std::int32_t, TOMEDObject> byID_;
 };
 
 // Gives `object` an instance of `dataTemplate` with a value of the template's
@@ -291,12 +300,7 @@ private:
     };
     static Ends EndsOf(const TOMEDataLink& link);
 
-    // The first link of each pair of ends, built when first asked for. A
-    // second link with the same ends is counted; while there are any, the
-    // index is rebuilt when an indexed link leaves.
-    mutable std::unordered_map<Ends, TOMEDataLink*, EndsHash> firstByEnds_;
-    mutable std::size_t sharedEnds_ = 0;
-    mutable bool byEndsValid_ = false;
+    mutable FirstByKey<Ends, TOMEDataLink, EndsHash> byEnds_;
 };
 
 // Also adds the saved value to its object's RunValues and its run's

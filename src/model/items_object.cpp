@@ -59,7 +59,10 @@ void TOMEDObject::SetLastRunID(std::int32_t value) { SetField(LastRunID, value);
 void TOMEDObject::SetModel(TOMEModel* value) { SetField(Model, value); }
 void TOMEDObject::SetName(const std::string& value) { SetField(Name, value); }
 void TOMEDObject::SetClass(TOMEClass* value) { SetField(Class, value); }
-void TOMEDObject::SetObjectID(std::int32_t value) { SetField(ObjectID, value); }
+void TOMEDObject::SetObjectID(std::int32_t value) {
+    SetField(ObjectID, value);
+    KeyFieldsChanged();
+}
 
 bool TOMEDObject::Contains(const TOMEDObject* object) const {
     for (const TOMEDObject* ancestor = object; ancestor != nullptr; ancestor = ancestor->Parent)

@@ -89,9 +89,7 @@ TOMEClass* TOMEManager::GetClassByID(std::int32_t id) const {
 }
 
 TOMEDObject* TOMEManager::GetDObjectByID(std::int32_t id) const {
-    for (TOMEDObject* item : fileAccess_.DObjects)
-        if (item->ObjectID == id) return item;
-    return nullptr;
+    return fileAccess_.DObjects.FindByID(id);
 }
 
 TOMEParseLib* TOMEManager::GetParseLibByRunCode(std::int32_t code) const {
