@@ -4,6 +4,9 @@
 // and save, export, delete one object with its links, and one run step.
 // Each size is imported once, outside the timings of the other operations;
 // the import's heap growth per object is reported as bytesPerObject.
+// Beside them, in the same run, the baselines their time starts from:
+// reading the domain text into the INI reader alone, and writing the data
+// stream without the deflated archive around it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -17,6 +20,7 @@
 #include "model/host_services.h"
 #include "model/value.h"
 #include "project/domain_file.h"
+#include "project/ini_file.h"
 #include "project/manager.h"
 #include "project/model_compiler.h"
 #include "project/run_engine.h"
@@ -97,6 +101,15 @@ void BM_Import(benchmark::State& state) {
     state.counters["bytesPerObject"] = Projects()[objects].bytesPerObject;
 }
 
+void BM_IniReadOnly(benchmark::State& state) {
+    const std::string text = chain::DomainText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        IniFile ini;
+        ini.Load(text);
+        benchmark::DoNotOptimize(ini);
+    }
+}
+
 void BM_Open(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     Project(objects);
@@ -118,6 +131,11 @@ void BM_SetValueAndSave(benchmark::State& state) {
         manager.SetModified();
         if (manager.SaveProject() != 0) state.SkipWithError("save failed");
     }
+}
+
+void BM_WriteDataStreamOnly(benchmark::State& state) {
+    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    for (auto _ : state) benchmark::DoNotOptimize(manager.GetFileAccess().WriteDataStream());
 }
 
 void BM_Export(benchmark::State& state) {
@@ -154,8 +172,10 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_Import)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_IniReadOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_Open)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_SetValueAndSave)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_WriteDataStreamOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_Export)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Iterations(5);
