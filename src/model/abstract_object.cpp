@@ -52,4 +52,8 @@ void TOMEAbstractObject::LeaveMainList() {
     InMainList = false;
 }
 
+void TOMEAbstractObject::KeyFieldsChanged() {
+    for (TOMEAbstractList* list : holders_) list->KeyChanged(this);
+}
+
 }  // namespace dorirav

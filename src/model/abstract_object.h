@@ -137,9 +137,15 @@ protected:
     // removal). Every item's destructor ends with this, while the item is
     // still whole for whoever receives the notice.
     void LeaveMainList();
+    // Tells the lists that hold this item that fields their look-up indexes
+    // are keyed by have changed.
+    void KeyFieldsChanged();
 
 private:
     friend class TOMEAbstractList;
+    // Where its main list last saw this item; the list checks it before
+    // trusting it.
+    mutable std::int32_t mainPosition_ = -1;
     // Every list that holds this item, once per entry. When the item is
     // destroyed it drops out of all of them, so no list keeps a dangling
     // entry whatever the cross references said.

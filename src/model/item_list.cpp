@@ -31,26 +31,36 @@ bool TOMEAbstractList::Holds(const TOMEAbstractObject& item) const {
     return std::find(item.holders_.begin(), item.holders_.end(), this) != item.holders_.end();
 }
 
+int TOMEAbstractList::RememberedPosition(const TOMEAbstractObject* item) const {
+    const std::int32_t position = item->mainPosition_;
+    if (!Owning || position < 0 || static_cast<std::size_t>(position) >= items_.size()) return -1;
+    return items_[static_cast<std::size_t>(position)] == item ? position : -1;
+}
+
+void TOMEAbstractList::RememberPositions() const {
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->mainPosition_ = static_cast<std::int32_t>(i);
+}
+
 int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
-    if (positionsValid_) {
-        auto found = positions_.find(item);
-        return found == positions_.end() ? -1 : found->second;
-    }
+    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
     // Entries are unique, so the search may start at the end, where the
     // cascades (which destroy the newest items first) find theirs at once.
     auto found = std::find(items_.rbegin(), items_.rend(), item);
-    return found == items_.rend() ? -1 : static_cast<int>(items_.rend() - found) - 1;
+    if (found == items_.rend()) return -1;
+    const int position = static_cast<int>(items_.rend() - found) - 1;
+    if (Owning) item->mainPosition_ = position;
+    return position;
 }
 
 int TOMEAbstractList::PositionOf(const TOMEAbstractObject* item) const {
-    if (Owning && !positionsValid_ && items_.size() > kDirectSearchLimit) {
-        positions_.clear();
-        positions_.reserve(items_.size());
-        for (std::size_t i = items_.size(); i-- > 0;) positions_[items_[i]] = static_cast<int>(i);
-        positionsValid_ = true;
-    }
-    return IndexOfItem(item);
+    if (item == nullptr) return -1;
+    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
+    if (!Owning || items_.size() <= kDirectSearchLimit) return IndexOfItem(item);
+    // Only an item of this list can have its position remembered here.
+    if (!Holds(*item)) return -1;
+    RememberPositions();
+    return item->mainPosition_;
 }
 
 TOMEAbstractObject* TOMEAbstractList::ItemAtBase(int index) const {
@@ -76,24 +86,20 @@ bool TOMEAbstractList::AddBase(TOMEAbstractObject* item) {
 void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
     items_.push_back(item);
     item->holders_.push_back(this);
-    if (positionsValid_) positions_.emplace(item, static_cast<int>(items_.size() - 1));
+    if (Owning) item->mainPosition_ = static_cast<std::int32_t>(items_.size() - 1);
+    Appended(item);
 }
 
 void TOMEAbstractList::EraseAt(std::size_t position) {
     TOMEAbstractObject* item = items_[position];
     RemoveOneHolder(item->holders_, this);
-    if (positionsValid_) {
-        if (position + 1 == items_.size())
-            positions_.erase(item);
-        else
-            positionsValid_ = false;
-    }
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+    Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
     std::erase(items_, item);
-    positionsValid_ = false;
+    Erased(item);
 }
 
 void TOMEAbstractList::Remove(TOMEAbstractObject* item) {
@@ -117,7 +123,7 @@ void TOMEAbstractList::Clear() {
     } else {
         while (!items_.empty()) EraseAt(items_.size() - 1);
     }
-    pendingIndexes_.clear();
+    pendingIndexes_.reset();
 }
 
 void TOMEAbstractList::FreeAll() {
@@ -141,7 +147,7 @@ void TOMEAbstractList::NotifyList(std::uint8_t operation, TOMEAbstractObject* it
 std::uint8_t TOMEAbstractList::LoadFromStream(TTaggedReader& reader, bool full) {
     // Records belong in main lists, indexes in sub-lists.
     if (full != Owning) return LoadErrorCode;
-    pendingIndexes_.clear();
+    pendingIndexes_.reset();
     std::uint8_t firstItemFailure = 0;
     try {
         reader.ReadListBegin();
@@ -154,7 +160,8 @@ std::uint8_t TOMEAbstractList::LoadFromStream(TTaggedReader& reader, bool full) 
                 AppendLoaded(item);
                 if (code != 0 && firstItemFailure == 0) firstItemFailure = code;
             } else {
-                pendingIndexes_.push_back(reader.ReadInteger());
+                if (!pendingIndexes_) pendingIndexes_ = std::make_unique<std::vector<int>>();
+                pendingIndexes_->push_back(reader.ReadInteger());
             }
         }
         reader.ReadListEnd();
@@ -181,9 +188,9 @@ std::uint8_t TOMEAbstractList::SaveToStream(TTaggedWriter& writer, bool full) co
 
 void TOMEAbstractList::UpdatePointers() {
     const TOMEAbstractList* main = MainList();
-    std::vector<int> indexes = std::move(pendingIndexes_);
-    pendingIndexes_.clear();
-    if (main == nullptr) return;
+    const std::unique_ptr<std::vector<int>> pending = std::move(pendingIndexes_);
+    if (main == nullptr || !pending) return;
+    const std::vector<int>& indexes = *pending;
     std::unordered_set<const TOMEAbstractObject*> present(items_.begin(), items_.end());
     for (int index : indexes) {
         TOMEAbstractObject* item = main->ItemAtBase(index);
@@ -261,6 +268,21 @@ void TOMEMainDObjectList::Add(TOMEDObject* item) {
     if (AddBase(item) && item->Class != nullptr) CreateDataInstances(*item);
 }
 
+TOMEDObject* TOMEMainDObjectList::FindByID(std::int32_t id) const {
+    return byID_.Find(id, *this, [](const TOMEDObject& object) { return object.ObjectID; });
+}
+
+void TOMEMainDObjectList::Appended(TOMEAbstractObject* item) {
+    auto* object = static_cast<TOMEDObject*>(item);
+    byID_.Appended(object, object->ObjectID);
+}
+
+void TOMEMainDObjectList::Erased(const TOMEAbstractObject* item) {
+    byID_.Erased(static_cast<const TOMEDObject*>(item), static_cast<const TOMEDObject*>(item)->ObjectID);
+}
+
+void TOMEMainDObjectList::KeyChanged(const TOMEAbstractObject*) { byID_.Invalidate(); }
+
 void TOMEMainDObjectList::CreateDataInstances(TOMEDObject& object) {
     for (TOMEDataTemp* dataTemplate : object.Class->DataTemplates) AddDataInstanceFor(Project(), object, *dataTemplate);
 }
@@ -326,6 +348,38 @@ void TOMEMainDataLinkList::Remove(TOMEAbstractObject* item) {
     }
     TOMEAbstractList::Remove(item);
 }
+
+TOMEDataLink* TOMEMainDataLinkList::FindSameEnds(const TOMEDataLink& link) const {
+    const Ends ends = EndsOf(link);
+    TOMEDataLink* first = byEnds_.Find(ends, *this, EndsOf);
+    if (first != &link) return first;
+    // The link asked about is listed itself: the next one with its ends.
+    if (!byEnds_.Shared()) return nullptr;
+    for (TOMEDataLink* item : *this)
+        if (item != &link && EndsOf(*item) == ends) return item;
+    return nullptr;
+}
+
+std::size_t TOMEMainDataLinkList::EndsHash::operator()(const Ends& ends) const noexcept {
+    const std::hash<const void*> hash;
+    return hash(ends.source) * 31 + hash(ends.destination);
+}
+
+TOMEMainDataLinkList::Ends TOMEMainDataLinkList::EndsOf(const TOMEDataLink& link) {
+    return {link.Source, link.Destination};
+}
+
+void TOMEMainDataLinkList::Appended(TOMEAbstractObject* item) {
+    auto* link = static_cast<TOMEDataLink*>(item);
+    byEnds_.Appended(link, EndsOf(*link));
+}
+
+void TOMEMainDataLinkList::Erased(const TOMEAbstractObject* item) {
+    auto* link = static_cast<const TOMEDataLink*>(item);
+    byEnds_.Erased(link, EndsOf(*link));
+}
+
+void TOMEMainDataLinkList::KeyChanged(const TOMEAbstractObject*) { byEnds_.Invalidate(); }
 
 void TOMEMainParseResList::Add(TOMEParseRes* item) {
     if (!AddBase(item)) return;

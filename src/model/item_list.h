@@ -5,10 +5,11 @@
 
 #include <cstdint>
 #include <iterator>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "model/abstract_object.h"
+#include "model/first_by_key.h"
 
 namespace dorirav {
 
@@ -43,7 +44,8 @@ public:
     bool Holds(const TOMEAbstractObject& item) const;
     int IndexOfItem(const TOMEAbstractObject* item) const;
     // IndexOfItem for repeated look-ups (saving, IndexOf): a long main list
-    // builds a position map that stays valid while items are only appended.
+    // that finds an item's remembered position out of date renumbers all
+    // its items in one pass.
     int PositionOf(const TOMEAbstractObject* item) const;
     // None when the index is out of range.
     TOMEAbstractObject* ItemAtBase(int index) const;
@@ -90,6 +92,13 @@ protected:
     // Appends without checks or notices (loading).
     void AppendLoaded(TOMEAbstractObject* item);
 
+    // What the look-up indexes of a derived list follow: an item joined the
+    // end of the list, an item left it, the fields an index is keyed by
+    // changed on a listed item.
+    virtual void Appended(TOMEAbstractObject*) {}
+    virtual void Erased(const TOMEAbstractObject*) {}
+    virtual void KeyChanged(const TOMEAbstractObject*) {}
+
     // Each item appears at most once.
     std::vector<TOMEAbstractObject*> items_;
 
@@ -101,10 +110,14 @@ private:
     void Forget(const TOMEAbstractObject* item);
     void EraseAt(std::size_t position);
 
-    // Indexes read by the index form, until UpdatePointers.
-    std::vector<int> pendingIndexes_;
-    mutable std::unordered_map<const TOMEAbstractObject*, int> positions_;
-    mutable bool positionsValid_ = false;
+    // The item's position as this main list last remembered it, when it
+    // still holds there; -1 otherwise.
+    int RememberedPosition(const TOMEAbstractObject* item) const;
+    void RememberPositions() const;
+
+    // Indexes read by the index form, until UpdatePointers; held apart, as
+    // most lists never load any and a project has many small lists.
+    std::unique_ptr<std::vector<int>> pendingIndexes_;
 };
 
 // A list of one item type T.
@@ -234,9 +247,18 @@ class TOMEMainDObjectList final : public TOMEMainList<TOMEDObjectList> {
 public:
     using TOMEMainList::TOMEMainList;
     void Add(TOMEDObject* item) override;
+    // The first listed object with the id, none when there is none.
+    TOMEDObject* FindByID(std::int32_t id) const;
+
+protected:
+    void Appended(TOMEAbstractObject* item) override;
+    void Erased(const TOMEAbstractObject* item) override;
+    void KeyChanged(const TOMEAbstractObject* item) override;
 
 private:
     void CreateDataInstances(TOMEDObject& object);
+
+    mutable FirstByKey<std::int32_t, TOMEDObject> byID_;
 };
 
 // Gives `object` an instance of `dataTemplate` with a value of the template's
@@ -258,6 +280,27 @@ public:
     using TOMEMainList::TOMEMainList;
     void Add(TOMEDataLink* item) override;
     void Remove(TOMEAbstractObject* item) override;
+    // The first listed link other than `link` from the same source to the
+    // same destination, none when there is none.
+    TOMEDataLink* FindSameEnds(const TOMEDataLink& link) const;
+
+protected:
+    void Appended(TOMEAbstractObject* item) override;
+    void Erased(const TOMEAbstractObject* item) override;
+    void KeyChanged(const TOMEAbstractObject* item) override;
+
+private:
+    struct Ends {
+        const TOMEDataInst* source;
+        const TOMEDataInst* destination;
+        bool operator==(const Ends&) const = default;
+    };
+    struct EndsHash {
+        std::size_t operator()(const Ends& ends) const noexcept;
+    };
+    static Ends EndsOf(const TOMEDataLink& link);
+
+    mutable FirstByKey<Ends, TOMEDataLink, EndsHash> byEnds_;
 };
 
 // Also adds the saved value to its object's RunValues and its run's

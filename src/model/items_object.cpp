@@ -59,7 +59,10 @@ void TOMEDObject::SetLastRunID(std::int32_t value) { SetField(LastRunID, value);
 void TOMEDObject::SetModel(TOMEModel* value) { SetField(Model, value); }
 void TOMEDObject::SetName(const std::string& value) { SetField(Name, value); }
 void TOMEDObject::SetClass(TOMEClass* value) { SetField(Class, value); }
-void TOMEDObject::SetObjectID(std::int32_t value) { SetField(ObjectID, value); }
+void TOMEDObject::SetObjectID(std::int32_t value) {
+    SetField(ObjectID, value);
+    KeyFieldsChanged();
+}
 
 bool TOMEDObject::Contains(const TOMEDObject* object) const {
     for (const TOMEDObject* ancestor = object; ancestor != nullptr; ancestor = ancestor->Parent)
@@ -153,9 +156,15 @@ int TOMEDataLink::IndexOf() const {
 }
 
 void TOMEDataLink::SetComment(const std::string& value) { SetField(Comment, value); }
-void TOMEDataLink::SetDestination(TOMEDataInst* value) { SetField(Destination, value); }
+void TOMEDataLink::SetDestination(TOMEDataInst* value) {
+    SetField(Destination, value);
+    KeyFieldsChanged();
+}
 void TOMEDataLink::SetPercentage(std::int32_t value) { SetField(Percentage, value); }
-void TOMEDataLink::SetSource(TOMEDataInst* value) { SetField(Source, value); }
+void TOMEDataLink::SetSource(TOMEDataInst* value) {
+    SetField(Source, value);
+    KeyFieldsChanged();
+}
 
 TOMEDObject* TOMEDataLink::SourceObject() const { return Source == nullptr ? nullptr : Source->Object; }
 

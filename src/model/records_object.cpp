@@ -121,6 +121,7 @@ std::uint8_t TOMEDataLink::SaveToStream(TTaggedWriter& writer) const {
 void TOMEDataLink::UpdatePointers() {
     Resolve(Source, pendingSource_, &TOMEProjectData::DataInsts);
     Resolve(Destination, pendingDestination_, &TOMEProjectData::DataInsts);
+    KeyFieldsChanged();
 }
 
 }  // namespace dorirav

@@ -89,9 +89,7 @@ TOMEClass* TOMEManager::GetClassByID(std::int32_t id) const {
 }
 
 TOMEDObject* TOMEManager::GetDObjectByID(std::int32_t id) const {
-    for (TOMEDObject* item : fileAccess_.DObjects)
-        if (item->ObjectID == id) return item;
-    return nullptr;
+    return fileAccess_.DObjects.FindByID(id);
 }
 
 TOMEParseLib* TOMEManager::GetParseLibByRunCode(std::int32_t code) const {
@@ -108,9 +106,7 @@ TOMEDataInst* TOMEManager::FindDataInst(const TOMEDObject* object, const TOMEDat
 }
 
 TOMEDataLink* TOMEManager::FindDataLink(const TOMEDataLink* link) const {
-    for (TOMEDataLink* item : fileAccess_.DataLinks)
-        if (item != link && item->Source == link->Source && item->Destination == link->Destination) return item;
-    return nullptr;
+    return fileAccess_.DataLinks.FindSameEnds(*link);
 }
 
 std::vector<TOMEDObject*> TOMEManager::GetDObjectsOfClass(const TOMEClass* someClass) const {

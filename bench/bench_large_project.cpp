@@ -1,0 +1,183 @@
+// Project operations on a generated chain of bucket objects (two scalar
+// templates each, one link from each bucket to the next) at 10,000, 40,000
+// and 100,000 objects: import of the domain text, open, change one value
+// and save, export, delete one object with its links, and one run step.
+// Each size is imported once, outside the timings of the other operations;
+// the import's heap growth per object is reported as bytesPerObject.
+// Beside them, in the same run, the baselines their time starts from:
+// reading the domain text into the INI reader alone, and writing the data
+// stream without the deflated archive around it.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "chain_domain.h"
+#include "model/host_services.h"
+#include "model/value.h"
+#include "project/domain_file.h"
+#include "project/ini_file.h"
+#include "project/manager.h"
+#include "project/model_compiler.h"
+#include "project/run_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dorirav;
+
+fs::path Folder() {
+    static const fs::path folder = [] {
+        fs::path path = fs::temp_directory_path() / "dorirav-bench-large";
+        fs::create_directories(path);
+        return path;
+    }();
+    return folder;
+}
+
+std::string ProjectPath(int objects) { return (Folder() / ("chain" + std::to_string(objects) + ".zud")).string(); }
+
+SilentHost& Host() {
+    static SilentHost host;
+    return host;
+}
+
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// One imported and saved project per size, kept for the other operations.
+struct Imported {
+    std::unique_ptr<TOMEManager> manager;
+    double bytesPerObject = 0;
+};
+
+bool ImportInto(TOMEManager& manager, int objects, const std::string& text) {
+    return manager.NewProject(ProjectPath(objects)) == 0 && ImportDomainText(manager, domainmode::Domain, text);
+}
+
+std::map<int, Imported>& Projects() {
+    static std::map<int, Imported> projects;
+    return projects;
+}
+
+// Imports a size afresh, measuring the heap it takes.
+Imported Import(int objects, const std::string& text) {
+    Imported imported;
+    const std::size_t before = HeapInUse();
+    imported.manager = std::make_unique<TOMEManager>(Host());
+    if (!ImportInto(*imported.manager, objects, text)) throw std::runtime_error("import failed");
+    imported.bytesPerObject = static_cast<double>(HeapInUse() - before) / objects;
+    return imported;
+}
+
+// The first project of each size is saved and kept for the other operations.
+void Keep(int objects, Imported& imported) {
+    Imported& kept = Projects()[objects];
+    if (kept.manager) return;
+    imported.manager->SaveProject();
+    kept = std::move(imported);
+}
+
+Imported& Project(int objects) {
+    Imported fresh;
+    if (!Projects()[objects].manager) fresh = Import(objects, chain::DomainText(objects));
+    if (fresh.manager) Keep(objects, fresh);
+    return Projects()[objects];
+}
+
+void BM_Import(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const std::string text = chain::DomainText(objects);
+    for (auto _ : state) {
+        Imported imported = Import(objects, text);
+        state.PauseTiming();
+        Keep(objects, imported);
+        imported.manager.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytesPerObject"] = Projects()[objects].bytesPerObject;
+}
+
+void BM_IniReadOnly(benchmark::State& state) {
+    const std::string text = chain::DomainText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        IniFile ini;
+        ini.Load(text);
+        benchmark::DoNotOptimize(ini);
+    }
+}
+
+void BM_Open(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    Project(objects);
+    for (auto _ : state) {
+        TOMEManager manager(Host());
+        if (manager.OpenProject(ProjectPath(objects)) != 0) state.SkipWithError("open failed");
+        state.PauseTiming();
+        manager.CloseProject();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SetValueAndSave(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    TOMEManager& manager = *Project(objects).manager;
+    for (auto _ : state) {
+        TOMEDObject* object = manager.GetDObjectByID(objects / 2);
+        *object->DataInstances.ItemAt(0)->Value->ElementsAs<double>() += 1;
+        manager.SetModified();
+        if (manager.SaveProject() != 0) state.SkipWithError("save failed");
+    }
+}
+
+void BM_WriteDataStreamOnly(benchmark::State& state) {
+    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    for (auto _ : state) benchmark::DoNotOptimize(manager.GetFileAccess().WriteDataStream());
+}
+
+void BM_Export(benchmark::State& state) {
+    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    for (auto _ : state) benchmark::DoNotOptimize(ExportDomainText(manager, domainmode::Domain, nullptr));
+}
+
+void BM_RunOneStep(benchmark::State& state) {
+    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        state.ResumeTiming();
+        if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
+    }
+}
+
+// Last, since it changes the project: deletes objects from the middle of
+// the chain, each with its data and its two links.
+void BM_DeleteObject(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    TOMEManager& manager = *Project(objects).manager;
+    int id = objects / 3;
+    for (auto _ : state) {
+        TOMEDObject* object = manager.GetDObjectByID(id++);
+        if (object == nullptr) state.SkipWithError("no object");
+        manager.DeleteDObject(object);
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Import)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_IniReadOnly)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_Open)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_SetValueAndSave)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_WriteDataStreamOnly)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_Export)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Iterations(5);
+
+}  // namespace
