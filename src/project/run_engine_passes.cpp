@@ -9,6 +9,7 @@
 #include "model/items.h"
 #include "model/temporal.h"
 #include "model/value.h"
+#include "model/value_update_scope.h"
 #include "project/manager.h"
 #include "project/run_engine.h"
 #include "runtime/run_messages.h"
@@ -55,18 +56,6 @@ bool IsDelayTemplate(const TOMEDataTemp* dataTemp) {
     return dataTemp != nullptr && dataTemp->Class != nullptr && dataTemp->Class->ClassID == kDelayClassID;
 }
 
-// Brackets bulk element writes so that views redraw once, even when a
-// halting report leaves the loop.
-class UpdateScope {
-public:
-    explicit UpdateScope(TOMEValue& value) : value_(value) { value_.BeginUpdate(); }
-    ~UpdateScope() { value_.EndUpdate(); }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-
-private:
-    TOMEValue& value_;
-};
 
 // Marks an item as being brought up to date, so that a loop of links
 // (possible only in a damaged file) is reported instead of recursing. Every

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "model/value.h"
+#include "model/value_update_scope.h"
 #include "runtime/floating_point.h"
 #include "runtime/library_context.h"
 #include "runtime/run_messages.h"
@@ -202,19 +203,6 @@ inline void StoreElement(TOMEValue& res, int x, int y, double v) {
     else
         detail::StoreElementSlow(res, offset, v);
 }
-
-// Brackets bulk writes: one change notice when the scope ends, also when an
-// error ends it early.
-class UpdateScope {
-public:
-    explicit UpdateScope(TOMEValue& value) : value_(value) { value_.BeginUpdate(); }
-    ~UpdateScope() { value_.EndUpdate(); }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-
-private:
-    TOMEValue& value_;
-};
 
 // --- Element loops --------------------------------------------------------------
 // res must hold at least as many elements as the source operands; the loops

@@ -4,24 +4,9 @@
 #include <cmath>
 
 #include "model/value.h"
+#include "model/value_update_scope.h"
 
 namespace dorirav {
-
-namespace {
-
-// One notice for a whole drawing step, however it ends.
-class UpdateScope {
-public:
-    explicit UpdateScope(TOMEValue& value) : value_(value) { value_.BeginUpdate(); }
-    ~UpdateScope() { value_.EndUpdate(); }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-
-private:
-    TOMEValue& value_;
-};
-
-}  // namespace
 
 long long FloodFill(TOMEValue& value, int x, int y, double v) {
     const int width = value.Width();
