@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QWindowStateChangeEvent>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -467,6 +468,13 @@ void TfrmNumericView::CommitEdits() {
         emit delegate_->commitData(editor);
         emit delegate_->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TfrmNumericView::changeEvent(QEvent* event) {
+    TfrmKARUMDIChild::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowActive) && !(windowState() & Qt::WindowActive)) CommitEdits();
 }
 
 bool TfrmNumericView::LoadFromDesktop(DesktopReader& reader) {

@@ -98,6 +98,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Leaving the view for another one ends the cell edit.
+    void changeEvent(QEvent* event) override;
 
 private:
     QAction* NewAction(const QString& caption, const QString& hint, void (TfrmNumericView::*handler)());

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -99,6 +101,21 @@ private slots:
         QCOMPARE(grid->currentIndex(), view->Model()->index(0, 1));
         QCOMPARE(Cell(*view, 0, 0), QStringLiteral("15"));
         QCOMPARE(view->StatusText(), QStringLiteral("Min: 12, Max: 22, Avg: 17"));
+    }
+
+    void leavingTheViewEndsTheCellEdit() {
+        ValueWindow fixture;
+        TOMEValue& value = fixture.Matrix(0, VP_BYTE, 2, 2);
+        TfrmNumericView* view = OpenNumeric(fixture, value);
+        TfrmNumericView* other = OpenNumeric(fixture, fixture.Matrix(1, VP_BYTE, 2, 2), QStringLiteral("Other"));
+        view->mdiArea()->setActiveSubWindow(view);
+        QTableView* grid = view->Grid();
+        grid->setCurrentIndex(view->Model()->index(0, 0));
+        grid->edit(grid->currentIndex());
+        QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr && editor->isVisible());
+        view->mdiArea()->setActiveSubWindow(other);
+        QVERIFY(editor.isNull() || !editor->isVisible());
     }
 
     void aNumberTooWideForItsCellShowsHashSigns() {
