@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace dorirav {
 
@@ -17,6 +18,8 @@ struct DialogRequest {
     QString folder;
     QString preset;
     int filterIndex = 0;
+    // A name typed without an extension takes the chosen filter's.
+    bool suffixFollowsFilter = false;
 };
 
 std::optional<QString> Ask(QWidget* parent, const DialogRequest& request) {
@@ -31,6 +34,11 @@ std::optional<QString> Ask(QWidget* parent, const DialogRequest& request) {
     // before a file is overwritten.
     dialog.setFileMode(request.mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.preset.isEmpty()) dialog.selectFile(request.preset);
+    if (request.suffixFollowsFilter)
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+            if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+        });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }
@@ -65,6 +73,26 @@ std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuff
                         {QStringLiteral("Domain files (*.dom)"), QStringLiteral("Class files (*.cls)"),
                          QStringLiteral("Text files (*.txt)")},
                         defaultSuffix, QFileDialog::AcceptSave, QString(), QString(), filterIndex});
+}
+
+std::optional<QString> AskImportValueFile(QWidget* parent) {
+    DialogRequest request;
+    request.title = QStringLiteral("Import value");
+    request.filters = {QStringLiteral("VOZE data files (*.val)")};
+    request.defaultSuffix = QStringLiteral("val");
+    return Ask(parent, request);
+}
+
+std::optional<QString> AskExportValueFile(QWidget* parent) {
+    DialogRequest request;
+    request.title = QStringLiteral("Export value");
+    request.filters = {QStringLiteral("Formatted Text (space delimited) (*.prn)"),
+                       QStringLiteral("CSV (comma delimited) (*.csv)"), QStringLiteral("Text (tab delimited) (*.txt)"),
+                       QStringLiteral("VOZE data files (*.val)")};
+    request.defaultSuffix = QStringLiteral("prn");
+    request.mode = QFileDialog::AcceptSave;
+    request.suffixFollowsFilter = true;
+    return Ask(parent, request);
 }
 
 std::optional<QString> AskSaveModelLibrary(QWidget* parent, const QString& name) {

@@ -23,6 +23,11 @@ std::optional<QString> AskImportFile(QWidget* parent, const QString& defaultSuff
 // 2 text files, with `defaultSuffix` added to a name typed without one.
 std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuffix, int filterIndex);
 
+// A value file to read (.val), and the file to write a value to in one of
+// the export forms (.prn, .csv, .txt, .val).
+std::optional<QString> AskImportValueFile(QWidget* parent);
+std::optional<QString> AskExportValueFile(QWidget* parent);
+
 // A model library to install.
 std::optional<QString> AskModelLibrary(QWidget* parent);
 // Where to write a model library, preset with `name`.

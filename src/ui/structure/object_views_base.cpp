@@ -2,17 +2,16 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 
 #include "model/items.h"
 #include "model/value.h"
 #include "project/manager.h"
 #include "project/value_text.h"
+#include "ui/frame/file_dialogs.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
@@ -290,25 +289,11 @@ bool TObjectTreeView::FindNext(const QString& text) {
 }
 
 void TObjectTreeView::ExecuteImportValue() {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("Import value"), QString(),
-                                                          QStringLiteral("VOZE data files (*.val)"));
-    if (!fileName.isEmpty()) ImportSelectedValue(fileName);
+    if (const std::optional<QString> fileName = AskImportValueFile(this)) ImportSelectedValue(*fileName);
 }
 
 void TObjectTreeView::ExecuteExportValue() {
-    QFileDialog dialog(this, QStringLiteral("Export value"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Formatted Text (space delimited) (*.prn)"),
-                           QStringLiteral("CSV (comma delimited) (*.csv)"),
-                           QStringLiteral("Text (tab delimited) (*.txt)"), QStringLiteral("VOZE data files (*.val)")});
-    dialog.setDefaultSuffix(QStringLiteral("prn"));
-    // A name typed without an extension takes the chosen form's.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
-        if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
-    });
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        ExportSelectedValue(dialog.selectedFiles().constFirst());
+    if (const std::optional<QString> fileName = AskExportValueFile(this)) ExportSelectedValue(*fileName);
 }
 
 void TObjectTreeView::ExecuteEditFormula() {

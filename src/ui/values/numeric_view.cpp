@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QWindowStateChangeEvent>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,7 @@
 #include "model/items.h"
 #include "project/manager.h"
 #include "project/value_text.h"
+#include "ui/frame/file_dialogs.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/run_guard.h"
 #include "ui/frame/view_entry_points.h"
@@ -407,13 +407,7 @@ void TfrmNumericView::ExecuteResize() {
 }
 
 void TfrmNumericView::ExecuteImport() {
-    QFileDialog dialog(this, QStringLiteral("Import value"));
-    dialog.setNameFilter(QStringLiteral("VOZE data files (*.val)"));
-    dialog.setDefaultSuffix(QStringLiteral("val"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        ImportFrom(dialog.selectedFiles().first());
+    if (const std::optional<QString> fileName = AskImportValueFile(this)) ImportFrom(*fileName);
 }
 
 void TfrmNumericView::ExecuteImportWizard() {
@@ -421,15 +415,7 @@ void TfrmNumericView::ExecuteImportWizard() {
 }
 
 void TfrmNumericView::ExecuteExport() {
-    QFileDialog dialog(this, QStringLiteral("Export value"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Formatted Text (space delimited) (*.prn)"),
-                           QStringLiteral("CSV (comma delimited) (*.csv)"),
-                           QStringLiteral("Text (tab delimited) (*.txt)"), QStringLiteral("VOZE data files (*.val)")});
-    dialog.setDefaultSuffix(QStringLiteral("prn"));
-    dialog.setViewMode(QFileDialog::Detail);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        ExportTo(dialog.selectedFiles().first());
+    if (const std::optional<QString> fileName = AskExportValueFile(this)) ExportTo(*fileName);
 }
 
 void TfrmNumericView::ExecuteTemporal() {
