@@ -132,7 +132,12 @@ public:
     // registers and the regions' bounds are locals, so that they stay in
     // machine registers. Packing a few argument words into vector registers
     // takes more instructions than it saves, hence no SLP vectorising.
-    __attribute__((optimize("no-crossjumping", "no-tree-slp-vectorize"))) RunOutcome Execute(std::int32_t startOp) {
+    // Only GCC takes these options per function; clang keeps the handlers'
+    // jumps apart on its own.
+#if defined(__GNUC__) && !defined(__clang__)
+    __attribute__((optimize("no-crossjumping", "no-tree-slp-vectorize")))
+#endif
+    RunOutcome Execute(std::int32_t startOp) {
 #define DORIRAV_PLAIN_LABELS                                                                            \
     &&PushEbp, &&PopEbp, &&MovEbpEsp, &&MovEspEbp, &&PushEax, &&PopEax, &&Ret, &&PushSlot, &&LoadSlot, \
     &&StoreSlot, &&PushFrame, &&LoadFrame, &&StoreFrame, &&PushImmediate, &&StoreThroughEax, &&CallEax, \
