@@ -91,6 +91,11 @@ TfrmNumericView::TfrmNumericView(TfrmKARUMDIParent& frame)
     body_->statusBar()->addWidget(status_, 1);
     setWidget(body_);
     connect(delegate_, &TNumericCellDelegate::EnterPressed, this, &TfrmNumericView::AdvanceAfterEnter);
+    connect(delegate_, &TNumericCellDelegate::ScalarTextChanged, this, [this](QWidget* editor, const QString& text) {
+        if (!showsScalar_) return;
+        FitScalarColumn(text);
+        editor->resize(table_->columnWidth(0), editor->height());
+    });
     connect(table_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { ToggleColumnWidth(column); });
     connect(table_, &QTableView::clicked, this, [this] { UpdateCommands(); });
@@ -224,13 +229,14 @@ void TfrmNumericView::Rebuild() {
     model_->Reload();
     table_->horizontalHeader()->setVisible(!showsScalar_);
     table_->verticalHeader()->setVisible(!showsScalar_);
-    if (showsScalar_) {
-        const QString text = model_->data(model_->index(0, 0), Qt::DisplayRole).toString();
-        table_->setColumnWidth(0, std::max(kDefaultColumnWidth, table_->fontMetrics().horizontalAdvance(text) + 12));
-    }
+    if (showsScalar_) FitScalarColumn(model_->data(model_->index(0, 0), Qt::DisplayRole).toString());
     UpdateStatistics();
     UpdateCommands();
     table_->viewport()->update();
+}
+
+void TfrmNumericView::FitScalarColumn(const QString& text) {
+    table_->setColumnWidth(0, std::max(kDefaultColumnWidth, table_->fontMetrics().horizontalAdvance(text) + 12));
 }
 
 void TfrmNumericView::UpdateCaption() {

@@ -12,9 +12,8 @@ namespace dorirav {
 
 namespace {
 
-// A new raster view of the value: auto-configured and zoomed so that the
-// matrix is about 150 pixels wide, or zoomed `zoomSteps` times keeping
-// the legend it starts with.
+// A new raster view of the value in the default continuous colours, zoomed
+// so that the matrix is about 150 pixels wide, or zoomed `zoomSteps` times.
 TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const QString& title,
                                std::optional<int> zoomSteps) {
     if (!value.IsMatrix() || value.Width() < 1) return nullptr;
@@ -27,8 +26,7 @@ TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const
         view->close();
         return nullptr;
     }
-    view->AutoConfigure();
-    if (!zoomSteps) view->AutoConfigureColours();
+    view->UseDefaultScheme();
     const int steps = zoomSteps.value_or(150 / value.Width());
     for (int step = 0; step < steps; ++step) view->ZoomIn();
     view->resize(640, 480);
