@@ -29,6 +29,7 @@
 #include "ui/structure/object_views_values.h"
 #include "ui/values/numeric_editing.h"
 #include "ui/values/numeric_table_model.h"
+#include "ui/values/value_views.h"
 
 namespace dorirav {
 
@@ -376,7 +377,9 @@ bool TfrmNumericView::PasteText(const QString& text) {
 void TfrmNumericView::SwitchToRaster() {
     if (value_ == nullptr || showsScalar_) return;
     const int zoomSteps = 150 / std::max(1, value_->Width());
-    if (OpenRasterCopy(frame_, *this, *value_, titlePrefix_, zoomSteps) != nullptr) close();
+    const ViewPlace place = PlaceOf(*this);
+    if (TfrmKARUMDIChild* raster = OpenRasterCopy(frame_, *this, *value_, titlePrefix_, zoomSteps))
+        ReplaceView(*this, place, *raster);
 }
 
 int TfrmNumericView::FitColumnWidth() const {

@@ -30,6 +30,7 @@
 #include "ui/values/colour_schemes.h"
 #include "ui/values/picture_printing.h"
 #include "ui/values/raster_legend_box.h"
+#include "ui/values/value_views.h"
 
 namespace dorirav {
 
@@ -428,11 +429,8 @@ bool TfrmRasterView::DropValue(const QMimeData& data) {
 void TfrmRasterView::SwitchToNumeric() {
     TOMEValue* value = Value();
     if (value == nullptr) return;
-    const QRect place = geometry();
-    if (TfrmKARUMDIChild* numeric = OpenNumericView(frame_, *value, titlePrefix_)) {
-        numeric->setGeometry(place);
-        close();
-    }
+    const ViewPlace place = PlaceOf(*this);
+    if (TfrmKARUMDIChild* numeric = OpenNumericView(frame_, *value, titlePrefix_)) ReplaceView(*this, place, *numeric);
 }
 
 QImage TfrmRasterView::Picture() {

@@ -1,5 +1,6 @@
 #include "ui/values/value_views.h"
 
+#include <QMdiSubWindow>
 #include <optional>
 
 #include "project/manager.h"
@@ -35,6 +36,20 @@ TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const
 }
 
 }  // namespace
+
+ViewPlace PlaceOf(const QMdiSubWindow& view) { return {view.geometry(), view.isMaximized()}; }
+
+void ReplaceView(QMdiSubWindow& replaced, const ViewPlace& place, QMdiSubWindow& replacement) {
+    replaced.close();
+    if (place.maximized) {
+        // Marked maximized by the area already, it may keep the size it
+        // opened with: it is laid out afresh.
+        replacement.showNormal();
+        replacement.showMaximized();
+    } else {
+        replacement.setGeometry(place.rect);
+    }
+}
 
 void RegisterValueViews(TfrmKARUMDIParent& frame) {
     frame.RegisterView(view_kind::Numeric, [](TfrmKARUMDIParent& owner) { return new TfrmNumericView(owner); });

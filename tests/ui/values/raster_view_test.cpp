@@ -2,6 +2,7 @@
 // 150 pixels, painting through the legend's buttons, switching to the
 // numeric view and back, the saved picture, drops, and the desktop record
 // with its damaged forms.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -197,19 +198,44 @@ private slots:
         ValueWindow fixture;
         TOMEValue& value = fixture.Matrix(0, VP_SINGLE, 5, 2);
         QPointer<TfrmRasterView> raster = OpenRaster(fixture, value);
+        // Each form takes the other's place, maximized as it was.
+        raster->showMaximized();
         raster->SwitchToNumeric();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(raster.isNull());
         auto* numeric = qobject_cast<TfrmNumericView*>(fixture.window.FindView(view_kind::Numeric, &value));
         QVERIFY(numeric != nullptr);
         QCOMPARE(numeric->TitlePrefix(), QStringLiteral("Height in Field"));
+        QVERIFY(numeric->isMaximized());
         numeric->SwitchToRaster();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* back = qobject_cast<TfrmRasterView*>(fixture.window.FindViewByKind(view_kind::Raster));
         QVERIFY(back != nullptr);
         QCOMPARE(back->Value(), &value);
         QCOMPARE(back->Canvas()->CellSize(), 20);
+        QVERIFY(back->isMaximized());
         QVERIFY(fixture.window.FindView(view_kind::Numeric, &value) == nullptr);
+    }
+
+    void theSwitchedFormFillsTheAreaOfAMaximizedView() {
+        ValueWindow fixture;
+        fixture.window.resize(900, 700);
+        fixture.window.show();
+        TOMEValue& value = fixture.Matrix(0, VP_SINGLE, 50, 40);
+        TfrmRasterView* raster = OpenRaster(fixture, value);
+        raster->showMaximized();
+        QApplication::processEvents();
+        const QRect filled = raster->geometry();
+        raster->SwitchToNumeric();
+        auto* numeric = qobject_cast<TfrmNumericView*>(fixture.window.FindView(view_kind::Numeric, &value));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(numeric->geometry(), filled);
+        numeric->SwitchToRaster();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QCOMPARE(fixture.window.FindViewByKind(view_kind::Raster)->geometry(), filled);
     }
 
     void savedPictureHoldsRasterAndLegend() {
