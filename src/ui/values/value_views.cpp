@@ -1,6 +1,8 @@
 #include "ui/values/value_views.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <optional>
 
 #include "project/manager.h"
@@ -30,8 +32,12 @@ TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const
     view->UseDefaultScheme();
     const int steps = zoomSteps.value_or(150 / value.Width());
     for (int step = 0; step < steps; ++step) view->ZoomIn();
-    view->resize(640, 480);
+    // Kept inside the document area, as the window keeps its other views.
+    const QSize area = view->mdiArea() != nullptr ? view->mdiArea()->viewport()->size() : QSize(640, 480);
+    view->resize(QSize(640, 480).boundedTo(area));
     view->show();
+    view->move(std::clamp(view->x(), 0, std::max(0, area.width() - view->width())),
+               std::clamp(view->y(), 0, std::max(0, area.height() - view->height())));
     return view;
 }
 
