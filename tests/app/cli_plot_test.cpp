@@ -24,6 +24,10 @@ TEST_F(CliPlotTest, DrawsTheSavedOrTheCurrentValue) {
     EXPECT_EQ(Read("q.png").substr(1, 3), "PNG");
     ASSERT_EQ(Tool({"plot", project_, "Outlet", "Outflow", "--run", "#1", "--out", PathOf("q.svg")}).exitCode, 0);
     EXPECT_NE(Read("q.svg").find("<svg"), std::string::npos);
+    const ToolRun pdf =
+        Tool({"plot", project_, "Outlet", "Outflow", "--run", "Year", "--3d", "--out", PathOf("q.pdf")});
+    ASSERT_EQ(pdf.exitCode, 0) << pdf.output;
+    EXPECT_EQ(Read("q.pdf").substr(0, 5), "%PDF-");
 
     const std::string file = Write("area.csv", "4,5,6\n");
     ASSERT_EQ(Tool({"import-values", project_, "Upper", "Area", file}).exitCode, 0);
@@ -39,7 +43,7 @@ TEST_F(CliPlotTest, RefusesWhatItCannotDraw) {
         const char* message;
     };
     const Case cases[] = {
-        {{"Outlet", "Outflow", "--out", PathOf("x.bmp")}, 2, ".png or an .svg"},
+        {{"Outlet", "Outflow", "--out", PathOf("x.bmp")}, 2, ".png, an .svg or a .pdf"},
         {{"Outlet", "Outflow"}, 2, "--out"},
         {{"Outlet", "Outflow", "--out", PathOf("x.png")}, 1, "not a one-row matrix"},
         {{"Outlet", "Outflow", "--run", "Never", "--out", PathOf("x.png")}, 1, "no run is named Never"},

@@ -55,9 +55,10 @@ constexpr Command kCommands[] = {
      "--save keeps its changes",
      CommandTool},
 #ifdef DORIRAV_HAVE_PLOT
-    {"plot", "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg [--run NAME]",
-     "draw a one-row value as the graph view shows it, without a display; --run takes the value saved by the "
-     "latest run of that name (or #N), without it the current value",
+    {"plot", "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg|FILE.pdf [--run NAME] [--3d]",
+     "draw a one-row value as the graph view shows it, without a display; a .pdf file is the graph printed on a "
+     "page; --run takes the value saved by the latest run of that name (or #N), without it the current value; "
+     "--3d draws each series as a ribbon",
      CommandPlot},
 #endif
 };

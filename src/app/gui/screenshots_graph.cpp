@@ -1,9 +1,11 @@
 // The screenshot tour's graph views: the outlet's saved daily flow with the
-// rainfall dropped onto it and a 7-day moving average, the graph dialogs,
-// and the temporal data view.
+// rainfall dropped onto it and a 7-day moving average, in 2D and 3D, the
+// graph dialogs with every page of the configure dialog, and the temporal
+// data view.
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTabWidget>
 
 #include "model/items.h"
 #include "model/value.h"
@@ -62,9 +64,18 @@ void TakeGraphViews(TfrmKARUMDIParent& window, Camera& camera) {
     }
     camera.TakeView(window, graph, QStringLiteral("graph-view"));
     if (graph == nullptr) return;
+    graph->SetThreeD(true);
+    camera.TakeView(window, graph, QStringLiteral("graph-view-3d"));
+    graph->SetThreeD(false);
 
     TGraphConfigureDlg configure(graph->Settings(), &window);
     camera.TakeDialog(configure, QStringLiteral("graph-configure"));
+    if (auto* pages = configure.findChild<QTabWidget*>()) {
+        for (int page = 1; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            camera.TakeDialog(configure, QStringLiteral("graph-configure-") + pages->tabText(page).toLower());
+        }
+    }
     QStringList titles;
     for (int i = 0; i < graph->SeriesCount(); ++i) titles << graph->SeriesAt(i).line->name();
     TfrmAddFunctionSeriesDlg function(titles, &window);

@@ -60,7 +60,9 @@ int TakeValueScreenshots(TfrmKARUMDIParent& window, const QString& folder, const
     }
     window.CloseAllViews();
 
-    TfrmRasterView* raster = ContinuousRaster(window, *elevation, QStringLiteral("Elevation"));
+    // As a new user first sees it: the default continuous scheme.
+    TfrmRasterView* raster =
+        qobject_cast<TfrmRasterView*>(OpenRasterView(window, *elevation->Value, TitleOf(*elevation)));
     camera.TakeView(window, raster, QStringLiteral("values-elevation-raster"));
     if (raster == nullptr) return 1;
     for (int step = 0; step < 2; ++step) raster->ZoomIn();

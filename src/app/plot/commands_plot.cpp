@@ -1,5 +1,6 @@
 // dorirav plot: the graph view's picture of one value, drawn without a
-// display, for reports and batch work.
+// display, for reports and batch work: a PNG or SVG picture, or the graph
+// printed into a PDF file as "Print Graph" prints it.
 #include <QApplication>
 #include <QFileInfo>
 #include <iostream>
@@ -41,12 +42,13 @@ TOMEValue& SavedValue(const TOMEProjectData& project, const TOMEDataInst& instan
 }  // namespace
 
 int CommandPlot(const Words& words) {
-    const Arguments arguments = ParseArguments(words, {"--out", "--run"}, {"--yes"});
+    const Arguments arguments = ParseArguments(words, {"--out", "--run"}, {"--yes", "--3d"});
     const std::string* out = arguments.Option("--out");
-    if (out == nullptr) throw UsageError("--out FILE.png or --out FILE.svg is needed");
+    if (out == nullptr) throw UsageError("--out FILE.png, --out FILE.svg or --out FILE.pdf is needed");
     const QString suffix = QFileInfo(QString::fromStdString(*out)).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
-        throw UsageError("the picture is a .png or an .svg file: " + *out);
+    const bool printed = suffix == QLatin1String("pdf");
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") && !printed)
+        throw UsageError("the picture is a .png, an .svg or a .pdf file: " + *out);
     const std::string& projectPath = arguments.At(0, "PROJECT.zud");
     const std::string& objectPath = arguments.At(1, "OBJECT");
     const std::string& templateName = arguments.At(2, "TEMPLATE");
@@ -77,7 +79,12 @@ int CommandPlot(const Words& words) {
     view.resize(960, 540);
     view.show();
     QApplication::processEvents();
-    if (!view.SaveImage(QString::fromStdString(*out))) throw CommandError("could not write " + *out);
+    if (arguments.Flag("--3d")) {
+        view.SetThreeD(true);
+        QApplication::processEvents();
+    }
+    const QString fileName = QString::fromStdString(*out);
+    if (!(printed ? view.PrintToPdf(fileName) : view.SaveImage(fileName))) throw CommandError("could not write " + *out);
     std::cout << "Plotted " << what << " (" << value->Width() << " points) to " << *out << '\n';
     return kSuccess;
 }

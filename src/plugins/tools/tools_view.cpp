@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -75,6 +76,7 @@ ToolsView::ToolsView(DoriravRequest request, QWidget* parent) : QWidget(parent),
     status_->setObjectName(QStringLiteral("StatusLine"));
     layout->addWidget(status_);
     FillClasses();
+    WatchHolder();
 }
 
 QWidget* ToolsView::MakeDataImporterPage() {
@@ -302,6 +304,32 @@ void ToolsView::ShowMessage(const QString& text) {
     messages_.append(text);
     status_->setText(text);
     host_.ShowStatus(text.toStdString());
+    statusShown_ = true;
+}
+
+void ToolsView::WatchHolder() {
+    if (holder_ != nullptr) holder_->removeEventFilter(this);
+    holder_ = nullptr;
+    for (QWidget* ancestor = parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget())
+        if (ancestor->inherits("QMdiSubWindow") || ancestor->isWindow()) {
+            holder_ = ancestor;
+            ancestor->installEventFilter(this);
+            return;
+        }
+}
+
+bool ToolsView::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) WatchHolder();
+    return QWidget::event(event);
+}
+
+bool ToolsView::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden by itself, not with the main window: the view is closing.
+    if (watched == holder_ && event->type() == QEvent::Hide && holder_->isHidden() && statusShown_) {
+        statusShown_ = false;
+        host_.ShowStatus({});
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolsView::ShowLog(const ImportLog& log, QPlainTextEdit* memo) {

@@ -3,6 +3,7 @@
 // the open project only through the host's requests. Messages appear in the
 // view's status line and the program's status bar, never in a blocking box.
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -49,7 +50,14 @@ public slots:
     void WriteSetting();
     void ScalarClassChosen(int index);
 
+protected:
+    // The child window that holds the view is watched so that a message of
+    // this view leaves the program's status bar with it.
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void WatchHolder();
     QWidget* MakeDataImporterPage();
     QWidget* MakeDebugPage();
     QWidget* MakeDataLinksPage();
@@ -66,6 +74,8 @@ private:
     std::int32_t ChosenClassID(QComboBox* combo) const;
 
     HostProxy host_;
+    QPointer<QWidget> holder_;
+    bool statusShown_ = false;
     SettingsEditor settings_;
     QStringList messages_;
     QTabWidget* pages_;

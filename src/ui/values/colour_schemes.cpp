@@ -183,7 +183,7 @@ void InstallShippedSchemes(TSettings& settings) {
         return;
     // Dark blue to yellow: lightness rises steadily and the hues lie on the
     // blue-yellow axis that red-green colour blindness keeps.
-    WriteContinuousScheme(settings, QStringLiteral("Elevation"),
+    WriteContinuousScheme(settings, QString::fromUtf8(kShippedContinuousScheme),
                           ContinuousScheme{1000, 0, kUndefinedElement, Rgb(255, 234, 70), Rgb(0, 32, 77),
                                            Rgb(128, 128, 128), QStringLiteral("High"), QStringLiteral("Low"),
                                            QStringLiteral("Undefined")});

@@ -66,6 +66,9 @@ void SetDefaultScheme(TSettings& settings, LegendMode mode, const QString& name)
 // discrete classes) and "Anomaly" (seven discrete classes from blue
 // through white to red).
 void InstallShippedSchemes(TSettings& settings);
+// The shipped continuous scheme a new raster view uses when the user chose
+// no default.
+inline constexpr const char* kShippedContinuousScheme = "Elevation";
 
 // The legend as a scheme of its mode, and a scheme put into a legend.
 DiscreteScheme DiscreteSchemeOf(const RasterLegend& legend);

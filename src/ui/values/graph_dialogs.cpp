@@ -1,18 +1,15 @@
 #include "ui/values/graph_dialogs.h"
 
-#include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -25,16 +22,6 @@ namespace dorirav {
 
 namespace {
 
-enum ConfigureColumn { TitleColumn, ColourColumn, WidthColumn, StyleColumn };
-
-const std::array<std::pair<Qt::PenStyle, const char*>, 5> kPenStyles = {{
-    {Qt::SolidLine, "Solid"},
-    {Qt::DashLine, "Dash"},
-    {Qt::DotLine, "Dot"},
-    {Qt::DashDotLine, "Dash dot"},
-    {Qt::DashDotDotLine, "Dash dot dot"},
-}};
-
 QDialogButtonBox* OkCancelHelp(QDialog& dialog, const QString& okCaption = {}) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
     if (!okCaption.isEmpty()) buttons->button(QDialogButtonBox::Ok)->setText(okCaption);
@@ -45,71 +32,6 @@ QDialogButtonBox* OkCancelHelp(QDialog& dialog, const QString& okCaption = {}) {
 }
 
 }  // namespace
-
-// --- Configure ----------------------------------------------------------------------
-
-TGraphConfigureDlg::TGraphConfigureDlg(const GraphSettings& settings, QWidget* parent)
-    : QDialog(parent),
-      title_(new QLineEdit(settings.title)),
-      bottomTitle_(new QLineEdit(settings.bottomTitle)),
-      leftTitle_(new QLineEdit(settings.leftTitle)),
-      table_(new QTableWidget(static_cast<int>(settings.series.size()), 4)) {
-    setWindowTitle(QStringLiteral("Configure Graph"));
-    auto* titles = new QFormLayout();
-    titles->addRow(QStringLiteral("&Title:"), title_);
-    titles->addRow(QStringLiteral("&Bottom axis:"), bottomTitle_);
-    titles->addRow(QStringLiteral("&Left axis:"), leftTitle_);
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Series"), QStringLiteral("Colour"), QStringLiteral("Width"), QStringLiteral("Style")});
-    table_->horizontalHeader()->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
-    table_->verticalHeader()->hide();
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        const GraphSeriesStyle& style = settings.series[static_cast<std::size_t>(row)];
-        table_->setItem(row, TitleColumn, new QTableWidgetItem(style.title));
-        colours_.push_back(style.colour);
-        auto* colour = new QPushButton();
-        table_->setCellWidget(row, ColourColumn, colour);
-        connect(colour, &QPushButton::clicked, this, [this, row] { ChooseColour(row); });
-        SetSeriesColour(row, style.colour);
-        auto* width = new QSpinBox();
-        width->setRange(1, 20);
-        width->setValue(style.width);
-        table_->setCellWidget(row, WidthColumn, width);
-        auto* pen = new QComboBox();
-        for (const auto& [penStyle, caption] : kPenStyles) pen->addItem(QString::fromUtf8(caption), int(penStyle));
-        pen->setCurrentIndex(std::max(0, pen->findData(int(style.style))));
-        table_->setCellWidget(row, StyleColumn, pen);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(titles);
-    layout->addWidget(table_);
-    layout->addWidget(OkCancelHelp(*this));
-    resize(520, 320);
-}
-
-void TGraphConfigureDlg::SetSeriesColour(int row, const QColor& colour) {
-    if (row < 0 || row >= table_->rowCount()) return;
-    colours_[static_cast<std::size_t>(row)] = colour;
-    auto* button = static_cast<QPushButton*>(table_->cellWidget(row, ColourColumn));
-    button->setStyleSheet(QStringLiteral("background-color: %1").arg(colour.name()));
-    button->setToolTip(colour.name());
-}
-
-void TGraphConfigureDlg::ChooseColour(int row) {
-    const QColor chosen = QColorDialog::getColor(colours_[static_cast<std::size_t>(row)], this);
-    if (chosen.isValid()) SetSeriesColour(row, chosen);
-}
-
-GraphSettings TGraphConfigureDlg::Settings() const {
-    GraphSettings settings{title_->text(), bottomTitle_->text(), leftTitle_->text(), {}};
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        const auto* width = static_cast<QSpinBox*>(table_->cellWidget(row, WidthColumn));
-        const auto* pen = static_cast<QComboBox*>(table_->cellWidget(row, StyleColumn));
-        settings.series.push_back({table_->item(row, TitleColumn)->text(), colours_[static_cast<std::size_t>(row)],
-                                   width->value(), static_cast<Qt::PenStyle>(pen->currentData().toInt())});
-    }
-    return settings;
-}
 
 // --- Function series ---------------------------------------------------------------------
 

@@ -1,50 +1,24 @@
 #pragma once
-// The graph view's dialogs: configuring titles and series styles, choosing
-// a function series, and choosing several values to graph at once.
+// The graph view's dialogs: choosing a function series, and choosing several
+// values to graph at once (the configure dialog has a file of its own).
 
 #include <QDialog>
 #include <vector>
 
+#include "ui/values/graph_configure_dialog.h"
 #include "ui/values/graph_functions.h"
 #include "ui/values/graph_view.h"
 
 class QComboBox;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
 
 namespace dorirav {
 
 class TfrmKARUMDIChild;
 class TOMEDataInst;
 class TOMEManager;
-
-// "Configure Graph": the chart title, the axis titles and each series'
-// title, colour, line width and line style.
-class TGraphConfigureDlg : public QDialog {
-    Q_OBJECT
-
-public:
-    TGraphConfigureDlg(const GraphSettings& settings, QWidget* parent = nullptr);
-    GraphSettings Settings() const;
-    // Sets series `row`'s colour as the colour button would.
-    void SetSeriesColour(int row, const QColor& colour);
-    QLineEdit* TitleBox() const { return title_; }
-    QLineEdit* BottomTitleBox() const { return bottomTitle_; }
-    QLineEdit* LeftTitleBox() const { return leftTitle_; }
-    QTableWidget* SeriesTable() const { return table_; }
-
-private:
-    void ChooseColour(int row);
-
-    QLineEdit* title_;
-    QLineEdit* bottomTitle_;
-    QLineEdit* leftTitle_;
-    QTableWidget* table_;
-    std::vector<QColor> colours_;
-};
 
 // "Add New Function Series": the function, the series it works on and the
 // period of the functions that take one.

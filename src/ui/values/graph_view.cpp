@@ -239,7 +239,7 @@ void TfrmGraphView::UpdatePoint(GraphSeries& series, int column) {
     for (std::size_t i = 0; i < change.points.size(); ++i)
         series.line->replace(change.position + static_cast<int>(i), change.points[i]);
     // The scale grows to show the point; it never shrinks while editing.
-    if (y > leftAxis_->max() || y < leftAxis_->min())
+    if (leftAutomatic_ && (y > leftAxis_->max() || y < leftAxis_->min()))
         leftAxis_->setRange(std::min(leftAxis_->min(), y), std::max(leftAxis_->max(), y));
 }
 
@@ -302,11 +302,19 @@ void TfrmGraphView::RescaleAxes() {
         xHigh += 1;
     }
     bottomAxis_->setRange(xLow, xHigh);
+    ScaleLeftAxis();
+    updatingAxes_ = false;
+    VisibleRangeChanged();
+}
+
+void TfrmGraphView::ScaleLeftAxis() {
+    if (!leftAutomatic_) {
+        leftAxis_->setRange(leftMin_, leftMax_);
+        return;
+    }
     auto [yLow, yHigh] = DataYRange().value_or(std::pair{0.0, 1.0});
     const double margin = yHigh > yLow ? (yHigh - yLow) * 0.05 : std::max(1.0, std::abs(yHigh) * 0.1);
     leftAxis_->setRange(yLow - margin, yHigh + margin);
-    updatingAxes_ = false;
-    VisibleRangeChanged();
 }
 
 void TfrmGraphView::VisibleRangeChanged() {

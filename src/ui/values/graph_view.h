@@ -9,6 +9,7 @@
 // function series always use every point.
 
 #include <QChartView>
+#include <QMargins>
 #include <QPointer>
 #include <optional>
 #include <vector>
@@ -60,6 +61,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The ribbons of the 3D form.
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -74,12 +77,34 @@ struct GraphSeriesStyle {
     QColor colour;
     int width = 2;
     Qt::PenStyle style = Qt::SolidLine;
+    bool markers = false;
+    int markerSize = 7;
     bool operator==(const GraphSeriesStyle&) const = default;
 };
 struct GraphSettings {
     QString title;
+    // The line under the chart.
+    QString foot;
     QString bottomTitle;
     QString leftTitle;
+    // The left axis spans the data, or runs from leftMin to leftMax.
+    bool leftAutomatic = true;
+    double leftMin = 0;
+    double leftMax = 1;
+    bool bottomGrid = true;
+    bool leftGrid = true;
+    bool legendVisible = true;
+    Qt::Alignment legendAlignment = Qt::AlignBottom;
+    // The chart's background runs from backgroundColour at the top to
+    // gradientColour at the bottom when `gradient` is set.
+    QColor backgroundColour = Qt::white;
+    bool gradient = false;
+    QColor gradientColour = Qt::white;
+    // The wall behind the lines: the plot area, and the box in 3D.
+    QColor wallColour = Qt::white;
+    // Space around the chart, in pixels: left, top, right, bottom.
+    QMargins margins{10, 10, 10, 10};
+    bool threeD = false;
     std::vector<GraphSeriesStyle> series;
     bool operator==(const GraphSettings&) const = default;
 };
@@ -124,11 +149,17 @@ public:
     // Writes the chart to a PNG or SVG file by its extension; false, with a
     // message, when it cannot be written.
     bool SaveImage(const QString& fileName);
+    // "Print Graph" into a PDF file, drawn as on a printer's page; false,
+    // with a message, when it cannot be written.
+    bool PrintToPdf(const QString& fileName);
     void ZoomBy(double factor);
     void PanBy(int pixels);
     void ResetZoom();
     GraphSettings Settings() const;
     void ApplySettings(const GraphSettings& settings);
+    // The 2D/3D switch: in 3D each series is drawn as a ribbon.
+    void SetThreeD(bool on);
+    bool ThreeD() const { return threeD_; }
     // The texts on the bottom axis, left to right.
     QStringList BottomAxisLabels() const;
     QChart* Chart() const { return chart_; }
@@ -154,6 +185,7 @@ public:
     QAction* ActnChartPrint;
     QAction* ActnChartCopy;
     QAction* ActnChartSave;
+    QAction* ActnChart3D;
     QAction* ActnZoomIn;
     QAction* ActnZoomOut;
     QAction* ActnPanLeft;
@@ -193,10 +225,16 @@ private:
     void ShowControls(bool shown);
     void ShowSeriesList(bool shown);
     void ExecuteConfigure();
+    // Puts the background, margins, foot and 3D form on the chart.
+    void ApplyFrame();
+    void PlaceFoot();
+    // The left axis range: the data's with a little room, or the fixed one.
+    void ScaleLeftAxis();
+    void DrawRibbons(QPainter& painter);
     void ExecuteAddFunctionSeries();
     void ExecuteSave();
     void ExecutePrintPreview();
-    void PrintChart(class QPrinter& printer);
+    bool PrintChart(class QPrinter& printer);
     // The x range of all points; none without points.
     std::optional<std::pair<double, double>> DataXRange() const;
     std::optional<std::pair<double, double>> DataYRange() const;
@@ -211,6 +249,18 @@ private:
     QMenu* chartPopup_;
     QMenu* listPopup_;
     std::vector<GraphSeries> series_;
+    // The styling Settings() cannot read back from the chart.
+    QString foot_;
+    class QGraphicsSimpleTextItem* footItem_ = nullptr;
+    bool leftAutomatic_ = true;
+    double leftMin_ = 0;
+    double leftMax_ = 1;
+    QColor backgroundColour_ = Qt::white;
+    bool gradient_ = false;
+    QColor gradientColour_ = Qt::white;
+    QColor wallColour_ = Qt::white;
+    QMargins margins_{10, 10, 10, 10};
+    bool threeD_ = false;
     bool timeAxis_ = false;
     bool editValues_ = false;
     bool savedZoomAllowed_ = true;

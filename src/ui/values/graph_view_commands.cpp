@@ -28,6 +28,7 @@
 #include "ui/frame/view_entry_points.h"
 #include "ui/values/graph_dialogs.h"
 #include "ui/values/graph_view.h"
+#include "ui/values/picture_printing.h"
 
 namespace dorirav {
 
@@ -42,7 +43,7 @@ QIcon SignIcon(const QString& sign) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     QFont font = painter.font();
-    font.setPixelSize(28);
+    font.setPixelSize(sign.size() > 1 ? 17 : 28);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(icon_ink::Values);
@@ -81,6 +82,8 @@ void TfrmGraphView::CreateActions() {
                               BuiltInIcon(QStringLiteral("edit-copy"), icon_ink::Values));
     ActnChartSave = NewAction(this, QStringLiteral("Save..."), QStringLiteral("Save graph"),
                               BuiltInIcon(QStringLiteral("document-save-as"), icon_ink::Values));
+    ActnChart3D = NewAction(this, QStringLiteral("3D"), QStringLiteral("Switch 2D/3D"), SignIcon(QStringLiteral("3D")));
+    ActnChart3D->setCheckable(true);
     ActnZoomIn = NewAction(this, QStringLiteral("Zoom In"), QStringLiteral("Zoom In"), SignIcon(QStringLiteral("+")),
                            QKeySequence(Qt::CTRL | Qt::Key_I));
     ActnZoomOut = NewAction(this, QStringLiteral("Zoom Out"), QStringLiteral("Zoom Out"),
@@ -107,6 +110,7 @@ void TfrmGraphView::CreateActions() {
     connect(ActnChartPrint, &QAction::triggered, this, &TfrmGraphView::ExecutePrintPreview);
     connect(ActnChartCopy, &QAction::triggered, this, [this] { EditCopy(false); });
     connect(ActnChartSave, &QAction::triggered, this, &TfrmGraphView::ExecuteSave);
+    connect(ActnChart3D, &QAction::triggered, this, &TfrmGraphView::SetThreeD);
     connect(ActnZoomIn, &QAction::triggered, this, [this] { ZoomBy(1.1); });
     connect(ActnZoomOut, &QAction::triggered, this, [this] { ZoomBy(0.9); });
     connect(ActnPanLeft, &QAction::triggered, this, [this] { PanBy(-kPanPixels); });
@@ -120,7 +124,7 @@ void TfrmGraphView::CreateActions() {
     toolbar_->setIconSize(QSize(20, 20));
     toolbar_->addActions({ActnConfigureChart, ActnEditValues, ActnAddFunctionSeries});
     toolbar_->addSeparator();
-    toolbar_->addActions({ActnChartPrint, ActnChartCopy, ActnChartSave});
+    toolbar_->addActions({ActnChartPrint, ActnChartCopy, ActnChartSave, ActnChart3D});
     toolbar_->addSeparator();
     toolbar_->addActions({ActnZoomIn, ActnZoomOut, ActnPanLeft, ActnPanRight, ActnResetZoom});
 }
@@ -252,32 +256,6 @@ bool TfrmGraphView::GetSelectedDataInstances(std::vector<TOMEDataInst*>& instanc
 
 // --- Configure -------------------------------------------------------------------------
 
-GraphSettings TfrmGraphView::Settings() const {
-    GraphSettings settings{chart_->title(), bottomAxis_->titleText(), leftAxis_->titleText(), {}};
-    for (const GraphSeries& series : series_) {
-        const QPen pen = series.line->pen();
-        settings.series.push_back({series.line->name(), pen.color(), pen.width(), pen.style()});
-    }
-    return settings;
-}
-
-void TfrmGraphView::ApplySettings(const GraphSettings& settings) {
-    chart_->setTitle(settings.title);
-    bottomAxis_->setTitleText(settings.bottomTitle);
-    leftAxis_->setTitleText(settings.leftTitle);
-    for (std::size_t i = 0; i < settings.series.size() && i < series_.size(); ++i) {
-        const GraphSeriesStyle& style = settings.series[i];
-        QLineSeries* line = series_[i].line;
-        line->setName(style.title);
-        QPen pen = line->pen();
-        pen.setColor(style.colour);
-        pen.setWidth(std::clamp(style.width, 1, 20));
-        pen.setStyle(style.style);
-        line->setPen(pen);
-    }
-    UpdateSeriesList();
-}
-
 void TfrmGraphView::ExecuteConfigure() {
     TGraphConfigureDlg dialog(Settings(), this);
     if (dialog.exec() == QDialog::Accepted) ApplySettings(dialog.Settings());
@@ -342,13 +320,19 @@ void TfrmGraphView::ExecuteSave() {
     SaveImage(hasSuffix ? fileName : fileName + suffix);
 }
 
-void TfrmGraphView::PrintChart(QPrinter& printer) {
-    QPainter painter(&printer);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const QSizeF picture = chartView_->viewport()->size();
-    // Fill the page width, keeping the picture's proportions.
-    const double scale = std::min(page.width() / picture.width(), page.height() / picture.height());
-    Render(painter, QRectF(QPointF(0, 0), picture * scale));
+bool TfrmGraphView::PrintChart(QPrinter& printer) {
+    return PrintPicture(printer, chartView_->viewport()->size(),
+                        [this](QPainter& painter, const QRectF& target) { Render(painter, target); });
+}
+
+bool TfrmGraphView::PrintToPdf(const QString& fileName) {
+    const bool printed =
+        PrintPictureToPdf(fileName, QStringLiteral("VOZE Graph"), chartView_->viewport()->size(),
+                          [this](QPainter& painter, const QRectF& target) { Render(painter, target); });
+    if (!printed)
+        frame_.Host().ShowMessage(MessageKind::Error,
+                                  "The graph was not printed to " + fileName.toStdString() + ": it could not be written.");
+    return printed;
 }
 
 bool TfrmGraphView::FilePrint(bool queryOnly) {
@@ -356,7 +340,8 @@ bool TfrmGraphView::FilePrint(bool queryOnly) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("VOZE Graph"));
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) PrintChart(printer);
+    if (dialog.exec() == QDialog::Accepted && !PrintChart(printer))
+        frame_.Host().ShowMessage(MessageKind::Error, "The graph could not be printed.");
     return true;
 }
 

@@ -96,8 +96,13 @@ QWidget* TNumericCellDelegate::createEditor(QWidget* parent, const QStyleOptionV
                                             const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    if (const auto* model = qobject_cast<const TNumericTableModel*>(index.model()); model && model->Value())
+    if (const auto* model = qobject_cast<const TNumericTableModel*>(index.model()); model && model->Value()) {
         editor->setProperty(kPrecisionProperty, static_cast<int>(model->Value()->Precision()));
+        if (model->Value()->IsScalar())
+            connect(editor, &QLineEdit::textChanged, this, [this, editor](const QString& text) {
+                emit const_cast<TNumericCellDelegate*>(this)->ScalarTextChanged(editor, text);
+            });
+    }
     editor->installEventFilter(const_cast<TNumericCellDelegate*>(this));
     // Every change that makes a number is stored at once.
     connect(editor, &QLineEdit::textEdited, this,

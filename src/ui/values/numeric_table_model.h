@@ -60,6 +60,8 @@ signals:
     void EnterPressed();
     // A key was refused.
     void KeyRefused();
+    // The text of a scalar's editor changed: the view widens the cell.
+    void ScalarTextChanged(QWidget* editor, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -29,6 +29,7 @@
 #include "ui/structure/object_views_values.h"
 #include "ui/values/numeric_editing.h"
 #include "ui/values/numeric_table_model.h"
+#include "ui/values/value_views.h"
 
 namespace dorirav {
 
@@ -91,6 +92,11 @@ TfrmNumericView::TfrmNumericView(TfrmKARUMDIParent& frame)
     body_->statusBar()->addWidget(status_, 1);
     setWidget(body_);
     connect(delegate_, &TNumericCellDelegate::EnterPressed, this, &TfrmNumericView::AdvanceAfterEnter);
+    connect(delegate_, &TNumericCellDelegate::ScalarTextChanged, this, [this](QWidget* editor, const QString& text) {
+        if (!showsScalar_) return;
+        FitScalarColumn(text);
+        editor->resize(table_->columnWidth(0), editor->height());
+    });
     connect(table_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { ToggleColumnWidth(column); });
     connect(table_, &QTableView::clicked, this, [this] { UpdateCommands(); });
@@ -224,13 +230,14 @@ void TfrmNumericView::Rebuild() {
     model_->Reload();
     table_->horizontalHeader()->setVisible(!showsScalar_);
     table_->verticalHeader()->setVisible(!showsScalar_);
-    if (showsScalar_) {
-        const QString text = model_->data(model_->index(0, 0), Qt::DisplayRole).toString();
-        table_->setColumnWidth(0, std::max(kDefaultColumnWidth, table_->fontMetrics().horizontalAdvance(text) + 12));
-    }
+    if (showsScalar_) FitScalarColumn(model_->data(model_->index(0, 0), Qt::DisplayRole).toString());
     UpdateStatistics();
     UpdateCommands();
     table_->viewport()->update();
+}
+
+void TfrmNumericView::FitScalarColumn(const QString& text) {
+    table_->setColumnWidth(0, std::max(kDefaultColumnWidth, table_->fontMetrics().horizontalAdvance(text) + 12));
 }
 
 void TfrmNumericView::UpdateCaption() {
@@ -370,7 +377,9 @@ bool TfrmNumericView::PasteText(const QString& text) {
 void TfrmNumericView::SwitchToRaster() {
     if (value_ == nullptr || showsScalar_) return;
     const int zoomSteps = 150 / std::max(1, value_->Width());
-    if (OpenRasterCopy(frame_, *this, *value_, titlePrefix_, zoomSteps) != nullptr) close();
+    const ViewPlace place = PlaceOf(*this);
+    if (TfrmKARUMDIChild* raster = OpenRasterCopy(frame_, *this, *value_, titlePrefix_, zoomSteps))
+        ReplaceView(*this, place, *raster);
 }
 
 int TfrmNumericView::FitColumnWidth() const {

@@ -108,6 +108,8 @@ private:
     void UpdateCaption();
     void UpdateStatistics();
     void FitWindowToRows();
+    // A scalar's one column is as wide as its text needs.
+    void FitScalarColumn(const QString& text);
     void AdvanceAfterEnter();
     // Ends any cell edit before a command and gives the grid the focus back.
     template <class Command>

@@ -230,9 +230,29 @@ void TRasterCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void TRasterCanvas::mouseReleaseEvent(QMouseEvent*) { Release(); }
 
+std::optional<QPoint> TRasterCanvas::ScrollStep(int key, int cellSize, QSize visible) {
+    switch (key) {
+    case Qt::Key_Left: return QPoint(-cellSize, 0);
+    case Qt::Key_Right: return QPoint(cellSize, 0);
+    case Qt::Key_Up: return QPoint(0, -cellSize);
+    case Qt::Key_Down: return QPoint(0, cellSize);
+    case Qt::Key_PageUp: return QPoint(0, -visible.height());
+    case Qt::Key_PageDown: return QPoint(0, visible.height());
+    case Qt::Key_Home: return QPoint(-visible.width(), 0);
+    case Qt::Key_End: return QPoint(visible.width(), 0);
+    default: return std::nullopt;
+    }
+}
+
 void TRasterCanvas::keyPressEvent(QKeyEvent* event) {
     // Any key ends a pending box or circle preview.
     if (dragBox_) EndDrag();
+    const QSize visible = parentWidget() != nullptr ? parentWidget()->size() : size();
+    if (const std::optional<QPoint> step = ScrollStep(event->key(), cellSize_, visible)) {
+        emit ScrollRequested(*step);
+        event->accept();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -58,9 +58,16 @@ public:
 
     QSize sizeHint() const override;
 
+    // How far a key scrolls the raster, in pixels: an arrow one cell, Page
+    // Up and Page Down the visible height, Home and End the visible width
+    // (left and right); none for other keys.
+    static std::optional<QPoint> ScrollStep(int key, int cellSize, QSize visible);
+
 signals:
     void ZoomRequested(bool in);
     void HintChanged(const QString& hint);
+    // A scrolling key was pressed; the view moves its scroll bars.
+    void ScrollRequested(QPoint pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -27,7 +28,9 @@
 #include "ui/structure/value_drag.h"
 #include "ui/values/colour_scheme_dialog.h"
 #include "ui/values/colour_schemes.h"
+#include "ui/values/picture_printing.h"
 #include "ui/values/raster_legend_box.h"
+#include "ui/values/value_views.h"
 
 namespace dorirav {
 
@@ -132,11 +135,14 @@ TfrmRasterView::TfrmRasterView(TfrmKARUMDIParent& frame)
 
     connect(canvas_, &TRasterCanvas::ZoomRequested, this, [this](bool in) { in ? ZoomIn() : ZoomOut(); });
     connect(canvas_, &TRasterCanvas::HintChanged, hint_, &QLabel::setText);
+    connect(canvas_, &TRasterCanvas::ScrollRequested, this, [this](QPoint pixels) {
+        scroll_->horizontalScrollBar()->setValue(scroll_->horizontalScrollBar()->value() + pixels.x());
+        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + pixels.y());
+    });
     connect(legendBox_, &TRasterLegendBox::HintChanged, hint_, &QLabel::setText);
     connect(legendBox_, &TRasterLegendBox::SelectionChanged, this, &TfrmRasterView::RefreshColourPanels);
     connect(schemeList_, &QComboBox::currentIndexChanged, this, &TfrmRasterView::SchemeChosen);
 
-    schemeName_ = DefaultScheme(frame_.Manager().GetSettings(), LegendMode::Continuous);
     UpdateLabels();
 }
 
@@ -301,6 +307,25 @@ void TfrmRasterView::AutoConfigureColours() {
     RefreshColourPanels();
 }
 
+void TfrmRasterView::UseDefaultScheme() {
+    TSettings& settings = frame_.Manager().GetSettings();
+    InstallShippedSchemes(settings);
+    QString name = DefaultScheme(settings, LegendMode::Continuous);
+    std::optional<ContinuousScheme> scheme = ReadContinuousScheme(settings, name);
+    if (!scheme) {
+        name = QString::fromUtf8(kShippedContinuousScheme);
+        scheme = ReadContinuousScheme(settings, name);
+    }
+    legend_.mode = LegendMode::Continuous;
+    ActnContinuous->setChecked(true);
+    if (scheme) ApplyScheme(legend_, *scheme);
+    schemeName_ = scheme ? name : QString();
+    AutoConfigure();
+    FillSchemeList();
+    RefreshView();
+    RefreshColourPanels();
+}
+
 void TfrmRasterView::UpdateLabels() {
     zoomLabel_->setText(QStringLiteral("Zoom: %1  ").arg(canvas_->CellSize()));
     sprayLabel_->setText(QStringLiteral("Spray Radius: %1  ").arg(canvas_->SprayRadius()));
@@ -404,11 +429,8 @@ bool TfrmRasterView::DropValue(const QMimeData& data) {
 void TfrmRasterView::SwitchToNumeric() {
     TOMEValue* value = Value();
     if (value == nullptr) return;
-    const QRect place = geometry();
-    if (TfrmKARUMDIChild* numeric = OpenNumericView(frame_, *value, titlePrefix_)) {
-        numeric->setGeometry(place);
-        close();
-    }
+    const ViewPlace place = PlaceOf(*this);
+    if (TfrmKARUMDIChild* numeric = OpenNumericView(frame_, *value, titlePrefix_)) ReplaceView(*this, place, *numeric);
 }
 
 QImage TfrmRasterView::Picture() {
@@ -435,12 +457,24 @@ bool TfrmRasterView::SavePicture(const QString& fileName) {
     return false;
 }
 
-void TfrmRasterView::PrintTo(QPrinter& printer) {
+namespace {
+
+PictureDrawer ImageDrawer(const QImage& picture) {
+    return [&picture](QPainter& painter, const QRectF& target) { painter.drawImage(target, picture); };
+}
+
+}  // namespace
+
+bool TfrmRasterView::PrintTo(QPrinter& printer) {
     const QImage picture = Picture();
-    QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    const QSize fitted = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), fitted), picture);
+    return PrintPicture(printer, picture.size(), ImageDrawer(picture));
+}
+
+bool TfrmRasterView::PrintToPdf(const QString& fileName) {
+    const QImage picture = Picture();
+    if (PrintPictureToPdf(fileName, windowTitle(), picture.size(), ImageDrawer(picture))) return true;
+    frame_.Host().ShowMessage(MessageKind::Error, fileName.toStdString() + " could not be written.");
+    return false;
 }
 
 void TfrmRasterView::ExecuteSavePicture() {
@@ -455,7 +489,8 @@ void TfrmRasterView::ExecuteSavePicture() {
 void TfrmRasterView::ExecutePrint() {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+    if (dialog.exec() == QDialog::Accepted && !PrintTo(printer))
+        frame_.Host().ShowMessage(MessageKind::Error, "The raster could not be printed.");
 }
 
 bool TfrmRasterView::FilePrint(bool queryOnly) {
@@ -565,10 +600,10 @@ bool TfrmRasterView::Initialise() {
     if (firstInitialisation_) {
         firstInitialisation_ = false;
         const LegendMode mode = legend_.mode;
-        // The list is filled for the stored mode before a scheme is chosen.
+        // The list shows the scheme's name; the legend stays as it was read
+        // (a scheme loaded now would undo changes made after choosing it).
         FillSchemeList();
         SetLegendMode(mode);
-        if (!schemeName_.isEmpty() && schemeList_->findText(schemeName_) >= 0) LoadScheme(schemeName_);
         legendBox_->Redraw();
         RefreshColourPanels();
     }

@@ -53,6 +53,10 @@ public:
     void AutoConfigure();
     // The "Auto configure colours" command: also forgets the scheme.
     void AutoConfigureColours();
+    // How a newly opened view starts: continuous colours of the default
+    // continuous scheme (the user's, else the shipped "Elevation") spread
+    // over the value's range.
+    void UseDefaultScheme();
     void ZoomIn();
     void ZoomOut();
     void SetLegendMode(LegendMode mode);
@@ -70,7 +74,12 @@ public:
     // The raster at its cell size with the legend on its right.
     QImage Picture();
     bool SavePicture(const QString& fileName);
-    void PrintTo(QPrinter& printer);
+    // Prints the picture as the print dialog does; false when the printer
+    // cannot be drawn on.
+    bool PrintTo(QPrinter& printer);
+    // Prints the picture into a PDF file; false, with a message, when it
+    // cannot be written.
+    bool PrintToPdf(const QString& fileName);
 
     bool LoadFromDesktop(DesktopReader& reader) override;
     void SaveToDesktop(DesktopWriter& writer) override;

@@ -1,5 +1,8 @@
 #include "ui/values/value_views.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
 #include <optional>
 
 #include "project/manager.h"
@@ -12,9 +15,8 @@ namespace dorirav {
 
 namespace {
 
-// A new raster view of the value: auto-configured and zoomed so that the
-// matrix is about 150 pixels wide, or zoomed `zoomSteps` times keeping
-// the legend it starts with.
+// A new raster view of the value in the default continuous colours, zoomed
+// so that the matrix is about 150 pixels wide, or zoomed `zoomSteps` times.
 TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const QString& title,
                                std::optional<int> zoomSteps) {
     if (!value.IsMatrix() || value.Width() < 1) return nullptr;
@@ -27,16 +29,33 @@ TfrmKARUMDIChild* OpenRasterOf(TfrmKARUMDIParent& frame, TOMEValue& value, const
         view->close();
         return nullptr;
     }
-    view->AutoConfigure();
-    if (!zoomSteps) view->AutoConfigureColours();
+    view->UseDefaultScheme();
     const int steps = zoomSteps.value_or(150 / value.Width());
     for (int step = 0; step < steps; ++step) view->ZoomIn();
-    view->resize(640, 480);
+    // Kept inside the document area, as the window keeps its other views.
+    const QSize area = view->mdiArea() != nullptr ? view->mdiArea()->viewport()->size() : QSize(640, 480);
+    view->resize(QSize(640, 480).boundedTo(area));
     view->show();
+    view->move(std::clamp(view->x(), 0, std::max(0, area.width() - view->width())),
+               std::clamp(view->y(), 0, std::max(0, area.height() - view->height())));
     return view;
 }
 
 }  // namespace
+
+ViewPlace PlaceOf(const QMdiSubWindow& view) { return {view.geometry(), view.isMaximized()}; }
+
+void ReplaceView(QMdiSubWindow& replaced, const ViewPlace& place, QMdiSubWindow& replacement) {
+    replaced.close();
+    if (place.maximized) {
+        // Marked maximized by the area already, it may keep the size it
+        // opened with: it is laid out afresh.
+        replacement.showNormal();
+        replacement.showMaximized();
+    } else {
+        replacement.setGeometry(place.rect);
+    }
+}
 
 void RegisterValueViews(TfrmKARUMDIParent& frame) {
     frame.RegisterView(view_kind::Numeric, [](TfrmKARUMDIParent& owner) { return new TfrmNumericView(owner); });

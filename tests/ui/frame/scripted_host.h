@@ -1,7 +1,7 @@
 #pragma once
-// Host services for the window tests: records every message box and answers
-// questions from a queue. A question nobody scripted is recorded as
-// unexpected and answered Cancel, the answer that changes least.
+// Host services for the window tests: records every message box and status
+// text, and answers questions from a queue. A question nobody scripted is
+// recorded as unexpected and answered Cancel, the answer that changes least.
 
 #include <deque>
 #include <functional>
@@ -35,7 +35,7 @@ public:
     }
     void BeginProgress(const std::string&, int) override {}
     void SetProgress(int) override {}
-    void ShowStatus(const std::string&) override {}
+    void ShowStatus(const std::string& text) override { statusTexts.push_back(text); }
     void EndProgress() override {}
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     // Runs whatever a test wants done when the program lets its events
@@ -48,6 +48,8 @@ public:
 
     std::vector<std::string> messages;
     std::vector<std::string> unexpected;
+    // Every status bar text, in order.
+    std::vector<std::string> statusTexts;
     int busyDepth = 0;
     std::function<void()> onEvents;
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
@@ -173,6 +174,24 @@ private slots:
         QVERIFY(fixture.window.FindViewByKind(view_kind::Plugin) == nullptr);
         QVERIFY(fixture.window.FindViewByKind(view_kind::MessageLog) != nullptr);
         QVERIFY(fixture.window.StatusText().contains(QStringLiteral("its view was skipped")));
+    }
+
+    void theToolsViewsMessageLeavesTheStatusBarWithIt() {
+        PluginsWindow fixture;
+        std::string message;
+        QPointer<plugins::PluginView> view =
+            fixture.plugins->OpenPluginView(fixture.Plugins() / "zIVIdirir.so", {}, message);
+        QVERIFY2(view != nullptr, message.c_str());
+        // Closing hides the view, as it does on a screen.
+        fixture.window.show();
+        view->show();
+        fixture.Child<QPushButton>(view, "ImportButton")->click();
+        const QString shown = fixture.Child<QLabel>(view, "StatusLine")->text();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(fixture.host.statusTexts.back(), shown.toStdString());
+        view->close();
+        QCOMPARE(fixture.host.statusTexts.back(), std::string());
+        QTRY_VERIFY(view.isNull());
     }
 };
 

@@ -1,12 +1,21 @@
 // The graph view: points and axis labels from values, which drops it takes,
 // change notices moving single points, function series against values
 // worked out by hand, and the series commands.
+#include <QChart>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QValueAxis>
@@ -14,8 +23,10 @@
 
 #include "frame_test_registry.h"
 #include "graph_window.h"
+#include "ui/frame/desktop_stream.h"
 #include "ui/structure/value_drag.h"
 #include "ui/values/graph_dialogs.h"
+#include "ui/values/graph_ribbons.h"
 
 namespace dorirav::testing {
 
@@ -350,22 +361,107 @@ private slots:
         QVERIFY(!view->SaveImage(folder.filePath("missing/graph.png")));
     }
 
+    void printsTheGraphIntoAPdfFile() {
+        GraphWindow w;
+        TfrmGraphView* view = w.Graph(w.Series(*w.AddGauge("A"), {1, 3, 2}));
+        view->resize(500, 350);
+        QApplication::processEvents();
+        const QDir folder(w.folder.path());
+        QVERIFY(view->PrintToPdf(folder.filePath("graph.pdf")));
+        QFile pdf(folder.filePath("graph.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.contains("/Type /Page"));
+        QVERIFY(!view->PrintToPdf(folder.filePath("missing/graph.pdf")));
+        QVERIFY(w.host.messages.back().find("was not printed") != std::string::npos);
+    }
+
     void configureChangesTitlesAndStyles() {
         GraphWindow w;
         TfrmGraphView* view = w.Graph(w.Series(*w.AddGauge("A"), {1, 3, 2}));
         TGraphConfigureDlg dialog(view->Settings());
         dialog.TitleBox()->setText(QStringLiteral("Outlet"));
+        dialog.FootBox()->setText(QStringLiteral("Daily means"));
         dialog.LeftTitleBox()->setText(QStringLiteral("m3/s"));
         dialog.SeriesTable()->item(0, 0)->setText(QStringLiteral("Flow at the outlet"));
         dialog.SetSeriesColour(0, QColor(10, 20, 30));
+        dialog.LeftAutomaticBox()->setChecked(false);
+        dialog.LeftMinBox()->setValue(5);
+        dialog.LeftMaxBox()->setValue(5);
+        // A fixed range needs room between its ends.
+        QVERIFY(!dialog.OkButton()->isEnabled());
+        dialog.LeftMinBox()->setValue(-10);
+        QVERIFY(dialog.OkButton()->isEnabled());
+        dialog.LeftGridBox()->setChecked(false);
+        dialog.LegendPlaceBox()->setCurrentIndex(dialog.LegendPlaceBox()->findText(QStringLiteral("Right")));
+        dialog.SetChartColour(TGraphConfigureDlg::ChartColour::Wall, QColor(240, 240, 200));
+        dialog.MarginBox(3)->setValue(30);
         dialog.accept();
         view->ApplySettings(dialog.Settings());
         const GraphSettings settings = view->Settings();
-        QCOMPARE(settings.title, QStringLiteral("Outlet"));
-        QCOMPARE(settings.leftTitle, QStringLiteral("m3/s"));
-        QCOMPARE(settings.series.at(0).title, QStringLiteral("Flow at the outlet"));
-        QCOMPARE(settings.series.at(0).colour, QColor(10, 20, 30));
+        QCOMPARE(settings, dialog.Settings());
+        QCOMPARE(view->Chart()->title(), QStringLiteral("Outlet"));
+        QCOMPARE(view->SeriesAt(0).line->pen().color(), QColor(10, 20, 30));
         QCOMPARE(view->SeriesList()->item(0)->text(), QStringLiteral("Flow at the outlet"));
+        auto* left = qobject_cast<QValueAxis*>(view->Chart()->axes(Qt::Vertical).first());
+        QCOMPARE(left->min(), -10.0);
+        QCOMPARE(left->max(), 5.0);
+        QVERIFY(!left->isGridLineVisible());
+        QCOMPARE(view->Chart()->legend()->alignment(), Qt::AlignRight);
+        QCOMPARE(view->Chart()->plotAreaBackgroundBrush().color(), QColor(240, 240, 200));
+        // A fixed range stays when the data change.
+        w.Series(*w.AddGauge("B"), {100});
+        view->ResetZoom();
+        QCOMPARE(left->max(), 5.0);
+    }
+
+    void threeDDrawsRibbonsAndSwitchesBack() {
+        GraphWindow w;
+        TfrmGraphView* view = w.Graph(w.Series(*w.AddGauge("A"), {1, 3, 2, 5}));
+        view->resize(500, 350);
+        QApplication::processEvents();
+        const QDir folder(w.folder.path());
+        QVERIFY(view->SaveImage(folder.filePath("flat.png")));
+        view->ActnChart3D->trigger();
+        QVERIFY(view->ThreeD() && view->ActnChart3D->isChecked() && view->Settings().threeD);
+        QCOMPARE(view->SeriesAt(0).line->opacity(), 0.0);
+        QApplication::processEvents();
+        QVERIFY(view->SaveImage(folder.filePath("deep.png")));
+        // The ribbon's faces are filled in the series colour.
+        const QImage deep(folder.filePath("deep.png"));
+        const QColor colour = view->SeriesAt(0).line->pen().color();
+        int filled = 0;
+        for (int x = 0; x < deep.width(); ++x)
+            for (int y = 0; y < deep.height(); ++y) filled += QColor(deep.pixel(x, y)) == colour;
+        QVERIFY2(filled > 500, qPrintable(QString::number(filled)));
+        QVERIFY(QImage(folder.filePath("flat.png")) != deep);
+        view->ActnChart3D->trigger();
+        QVERIFY(!view->ThreeD());
+        QCOMPARE(view->SeriesAt(0).line->opacity(), 1.0);
+    }
+
+    void ribbonFacesTurnOverOnSteepRises_data() {
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<bool>("underside");
+        // From (0, 100), with the depth running up and right at 45 degrees.
+        QTest::newRow("level") << QPointF(10, 100) << false;
+        QTest::newRow("falling") << QPointF(10, 120) << false;
+        QTest::newRow("gentle rise") << QPointF(10, 95) << false;
+        QTest::newRow("steep rise") << QPointF(10, 50) << true;
+        QTest::newRow("straight up") << QPointF(0, 50) << true;
+    }
+    void ribbonFacesTurnOverOnSteepRises() {
+        QFETCH(QPointF, to);
+        const std::vector<RibbonFace> faces =
+            RibbonFaces(QPolygonF({QPointF(0, 100), to}), QPointF(2, 0), QPointF(5, -5));
+        QCOMPARE(faces.size(), std::size_t(1));
+        QTEST(faces[0].underside, "underside");
+        QCOMPARE(faces[0].quad, QPolygonF({QPointF(2, 100), to + QPointF(2, 0), to + QPointF(7, -5), QPointF(7, 95)}));
+        QVERIFY(RibbonFaces(QPolygonF({QPointF(1, 1)}), {}, {}).empty());
+        // Many series share a fifth of the plot; few get at most 18 pixels each.
+        QCOMPARE(RibbonDepthStep(QRectF(0, 0, 400, 300), 10).x(), 6.0);
+        QCOMPARE(RibbonDepthStep(QRectF(0, 0, 400, 300), 1).x(), 18.0);
     }
 
     void desktopRecordRestoresTheChart() {
@@ -373,10 +469,32 @@ private slots:
         TOMEValue& a = w.Series(*w.AddGauge("A"), {1, 2, 3});
         TfrmGraphView* view = w.Graph(a, QStringLiteral("A"));
         QVERIFY(view->AddFunctionSeries(GraphFunction::Cumulative, 1));
+        // Every field away from its default.
         GraphSettings settings = view->Settings();
         settings.title = QStringLiteral("Saved");
+        settings.foot = QStringLiteral("Foot");
+        settings.bottomTitle = QStringLiteral("Day");
+        settings.leftTitle = QStringLiteral("Flow");
+        settings.leftAutomatic = false;
+        settings.leftMin = -2.5;
+        settings.leftMax = 12.125;
+        settings.bottomGrid = false;
+        settings.leftGrid = false;
+        settings.legendVisible = false;
+        settings.legendAlignment = Qt::AlignLeft;
+        settings.backgroundColour = QColor(250, 240, 230);
+        settings.gradient = true;
+        settings.gradientColour = QColor(200, 210, 220);
+        settings.wallColour = QColor(255, 255, 224);
+        settings.margins = QMargins(1, 2, 3, 4);
+        settings.threeD = true;
         settings.series[1].style = Qt::DashLine;
+        settings.series[1].width = 4;
+        settings.series[1].colour = QColor(1, 2, 3);
+        settings.series[0].markers = true;
+        settings.series[0].markerSize = 12;
         view->ApplySettings(settings);
+        QCOMPARE(view->Settings(), settings);
         view->ActnControlsToolbar->trigger();
         view->ActnDataSeriesList->trigger();
         DesktopWriter writer;
@@ -414,6 +532,40 @@ private slots:
         w.window.AddView(closing);
         QVERIFY(!closing->Initialise());
         QTRY_VERIFY(closing.isNull());
+    }
+
+    void olderChartBlocksStillRead() {
+        GraphWindow w;
+        TOMEValue& a = w.Series(*w.AddGauge("A"), {1, 2, 3});
+        const auto restore = [&w, &a](int version) {
+            const QByteArray block = QStringLiteral(
+                R"({"version":%1,"title":"Old","bottomTitle":"Day","leftTitle":"Flow","labelsAngle":0,)"
+                R"("controls":true,"seriesList":false,"series":[{"title":"A","colour":"#ff102030","width":3,)"
+                R"("style":2,"value":%2}]})").arg(version).arg(a.IndexOf()).toUtf8();
+            DesktopWriter writer;
+            WritePlacement(writer, ViewPlacement{});
+            writer.WriteInt32(static_cast<std::int32_t>(block.size()));
+            for (char byte : block) writer.WriteByte(static_cast<std::uint8_t>(byte));
+            DesktopReader reader(writer.Bytes());
+            auto view = std::make_unique<TfrmGraphView>(w.window);
+            view->LoadFromDesktop(reader);
+            return view;
+        };
+        const std::unique_ptr<TfrmGraphView> old = restore(1);
+        QCOMPARE(old->SeriesCount(), 1);
+        const GraphSettings settings = old->Settings();
+        QCOMPARE(settings.title, QStringLiteral("Old"));
+        QCOMPARE(settings.series.at(0).colour, QColor(0x10, 0x20, 0x30));
+        QCOMPARE(settings.series.at(0).width, 3);
+        QCOMPARE(settings.series.at(0).style, Qt::DashLine);
+        // What version 1 did not hold takes its default.
+        GraphSettings defaults;
+        QCOMPARE(settings.leftAutomatic, defaults.leftAutomatic);
+        QCOMPARE(settings.margins, defaults.margins);
+        QCOMPARE(settings.threeD, false);
+        QCOMPARE(settings.series.at(0).markers, false);
+        // A version from the future is not guessed at: the view closes.
+        QCOMPARE(restore(99)->SeriesCount(), 0);
     }
 
     void truncatedChartBlockIsAFormatError() {

@@ -103,6 +103,28 @@ private slots:
         QCOMPARE(view->StatusText(), QStringLiteral("Min: 12, Max: 22, Avg: 17"));
     }
 
+    void aScalarCellGrowsWithItsText() {
+        ValueWindow fixture;
+        TOMEValue& value = fixture.Data(0);
+        value.SetPrecision(VP_DOUBLE, true);
+        value.SetScalar(7);
+        TfrmNumericView* view = OpenNumeric(fixture, value);
+        QTableView* grid = view->Grid();
+        grid->setCurrentIndex(view->Model()->index(0, 0));
+        grid->edit(grid->currentIndex());
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        const int startWidth = grid->columnWidth(0);
+        editor->selectAll();
+        const QString longNumber = QStringLiteral("-1234567.89012345");
+        QTest::keyClicks(editor, longNumber);
+        QCOMPARE(editor->text(), longNumber);
+        const int needed = editor->fontMetrics().horizontalAdvance(longNumber);
+        QVERIFY(grid->columnWidth(0) > startWidth);
+        QVERIFY(grid->columnWidth(0) >= needed);
+        QVERIFY(editor->width() >= needed);
+    }
+
     void leavingTheViewEndsTheCellEdit() {
         ValueWindow fixture;
         TOMEValue& value = fixture.Matrix(0, VP_BYTE, 2, 2);

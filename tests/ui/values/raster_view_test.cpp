@@ -2,10 +2,14 @@
 // 150 pixels, painting through the legend's buttons, switching to the
 // numeric view and back, the saved picture, drops, and the desktop record
 // with its damaged forms.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -13,6 +17,8 @@
 #include "ui/frame/desktop_stream.h"
 #include "ui/frame/view_entry_points.h"
 #include "ui/structure/value_drag.h"
+#include "project/settings.h"
+#include "ui/values/colour_schemes.h"
 #include "ui/values/numeric_view.h"
 #include "ui/values/raster_legend_box.h"
 #include "ui/values/raster_view.h"
@@ -80,9 +86,17 @@ private slots:
         QCOMPARE(view->Canvas()->CellImage().size(), QSize(10, temporal ? 1 : 3));
         QVERIFY(view->windowTitle().startsWith(QStringLiteral("Raster view of Height in Field - ")));
         QVERIFY(view->StatusText().startsWith(QStringLiteral("Min: 11")));
-        // A new view shows discrete classes for the value's range.
-        QCOMPARE(view->Legend().mode, LegendMode::Discrete);
+        // A new view shows the value's range in the shipped continuous
+        // scheme's colours.
+        QCOMPARE(view->Legend().mode, LegendMode::Continuous);
+        QVERIFY(view->ActnContinuous->isChecked());
         QCOMPARE(view->Legend().minNumber, 11.0);
+        QCOMPARE(view->Legend().maxNumber, temporal ? 20.0 : 40.0);
+        QCOMPARE(view->SchemeName(), QStringLiteral("Elevation"));
+        QCOMPARE(view->SchemeList()->currentText(), QStringLiteral("Elevation"));
+        const QImage& cells = view->Canvas()->CellImage();
+        QCOMPARE(cells.pixel(9, cells.height() - 1), ToRgb(view->Legend().maxColour));
+        QCOMPARE(cells.pixel(0, 0), ToRgb(view->Legend().minColour));
         // A scalar is no raster.
         fixture.Data(1).SetScalar(3);
         QVERIFY(OpenRaster(fixture, fixture.Data(1)) == nullptr);
@@ -97,6 +111,53 @@ private slots:
         for (int step = 0; step < 25; ++step) view->ZoomIn();
         QCOMPARE(view->Canvas()->CellSize(), 20);
         QCOMPARE(view->Canvas()->size(), QSize(4000, 40));
+    }
+
+    void aNewViewTakesTheUsersDefaultScheme() {
+        ValueWindow fixture;
+        TSettings& settings = fixture.Manager().GetSettings();
+        InstallShippedSchemes(settings);
+        WriteContinuousScheme(settings, QStringLiteral("Mine"),
+                              ContinuousScheme{5, 1, kUndefinedElement, colour::Red, colour::Blue, colour::Grey,
+                                               QStringLiteral("Top"), QStringLiteral("Bottom"), QString()});
+        SetDefaultScheme(settings, LegendMode::Continuous, QStringLiteral("Mine"));
+        TfrmRasterView* view = OpenRaster(fixture, fixture.Matrix(0, VP_INTEGER, 4, 4));
+        QCOMPARE(view->SchemeName(), QStringLiteral("Mine"));
+        QCOMPARE(view->Legend().maxColour, int(colour::Red));
+        QCOMPARE(view->Legend().maxName, QStringLiteral("Top"));
+        // The colours are the scheme's; the range is the value's.
+        QCOMPARE(view->Legend().maxNumber, 44.0);
+        // A default that names no stored scheme falls back to the shipped one.
+        SetDefaultScheme(settings, LegendMode::Continuous, QStringLiteral("Gone"));
+        QCOMPARE(OpenRaster(fixture, fixture.Matrix(1, VP_INTEGER, 4, 4))->SchemeName(), QStringLiteral("Elevation"));
+    }
+
+    void arrowKeysScrollByOneCell_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("down") << int(Qt::Key_Down) << QPoint(0, 7);
+        QTest::newRow("right") << int(Qt::Key_Right) << QPoint(7, 0);
+        QTest::newRow("up") << int(Qt::Key_Up) << QPoint(0, -7);
+        QTest::newRow("left") << int(Qt::Key_Left) << QPoint(-7, 0);
+    }
+    void arrowKeysScrollByOneCell() {
+        QFETCH(int, key);
+        QFETCH(QPoint, step);
+        ValueWindow fixture;
+        TfrmRasterView* view = OpenRaster(fixture, fixture.Matrix(0, VP_BYTE, 400, 400));
+        while (view->Canvas()->CellSize() < 7) view->ZoomIn();
+        auto* scroll = view->findChild<QScrollArea*>();
+        QVERIFY(scroll != nullptr);
+        scroll->horizontalScrollBar()->setValue(100);
+        scroll->verticalScrollBar()->setValue(100);
+        QTest::keyClick(view->Canvas(), static_cast<Qt::Key>(key));
+        QCOMPARE(QPoint(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value()),
+                 QPoint(100, 100) + step);
+        // Page and Home/End keys move by what is visible.
+        const QSize visible(100, 60);
+        QCOMPARE(TRasterCanvas::ScrollStep(Qt::Key_PageDown, 7, visible), QPoint(0, 60));
+        QCOMPARE(TRasterCanvas::ScrollStep(Qt::Key_Home, 7, visible), QPoint(-100, 0));
+        QCOMPARE(TRasterCanvas::ScrollStep(Qt::Key_A, 7, visible), std::nullopt);
     }
 
     void paintingGoesThroughTheLegend() {
@@ -137,19 +198,44 @@ private slots:
         ValueWindow fixture;
         TOMEValue& value = fixture.Matrix(0, VP_SINGLE, 5, 2);
         QPointer<TfrmRasterView> raster = OpenRaster(fixture, value);
+        // Each form takes the other's place, maximized as it was.
+        raster->showMaximized();
         raster->SwitchToNumeric();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(raster.isNull());
         auto* numeric = qobject_cast<TfrmNumericView*>(fixture.window.FindView(view_kind::Numeric, &value));
         QVERIFY(numeric != nullptr);
         QCOMPARE(numeric->TitlePrefix(), QStringLiteral("Height in Field"));
+        QVERIFY(numeric->isMaximized());
         numeric->SwitchToRaster();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* back = qobject_cast<TfrmRasterView*>(fixture.window.FindViewByKind(view_kind::Raster));
         QVERIFY(back != nullptr);
         QCOMPARE(back->Value(), &value);
         QCOMPARE(back->Canvas()->CellSize(), 20);
+        QVERIFY(back->isMaximized());
         QVERIFY(fixture.window.FindView(view_kind::Numeric, &value) == nullptr);
+    }
+
+    void theSwitchedFormFillsTheAreaOfAMaximizedView() {
+        ValueWindow fixture;
+        fixture.window.resize(900, 700);
+        fixture.window.show();
+        TOMEValue& value = fixture.Matrix(0, VP_SINGLE, 50, 40);
+        TfrmRasterView* raster = OpenRaster(fixture, value);
+        raster->showMaximized();
+        QApplication::processEvents();
+        const QRect filled = raster->geometry();
+        raster->SwitchToNumeric();
+        auto* numeric = qobject_cast<TfrmNumericView*>(fixture.window.FindView(view_kind::Numeric, &value));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(numeric->geometry(), filled);
+        numeric->SwitchToRaster();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QCOMPARE(fixture.window.FindViewByKind(view_kind::Raster)->geometry(), filled);
     }
 
     void savedPictureHoldsRasterAndLegend() {
@@ -161,6 +247,21 @@ private slots:
         QVERIFY(picture.width() > 160);
         QCOMPARE(picture.pixel(0, 0), view->Canvas()->CellImage().pixel(0, 0));
         QVERIFY(!view->SavePicture(QDir(fixture.folder.path()).filePath(QStringLiteral("no/such/folder.png"))));
+        QVERIFY(fixture.host.messages.back().ends_with(" could not be written."));
+    }
+
+    void printsIntoAPdfFile() {
+        ValueWindow fixture;
+        TfrmRasterView* view = OpenRaster(fixture, fixture.Matrix(0, VP_BYTE, 10, 10));
+        const QDir folder(fixture.folder.path());
+        QVERIFY(view->PrintToPdf(folder.filePath(QStringLiteral("raster.pdf"))));
+        QFile pdf(folder.filePath(QStringLiteral("raster.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        // The picture goes in as an image.
+        QVERIFY(bytes.contains("/Subtype /Image"));
+        QVERIFY(!view->PrintToPdf(folder.filePath(QStringLiteral("no/such/folder.pdf"))));
         QVERIFY(fixture.host.messages.back().ends_with(" could not be written."));
     }
 
@@ -184,7 +285,10 @@ private slots:
         QCOMPARE(restored.Value(), &value);
         QCOMPARE(restored.Canvas()->CellSize(), 6);
         QCOMPARE(restored.Legend().mode, LegendMode::Continuous);
+        // The legend as saved, though it was changed after its scheme was
+        // chosen; the scheme's name is still shown.
         QCOMPARE(restored.Legend().maxName, QStringLiteral("Peak"));
+        QCOMPARE(restored.SchemeList()->currentText(), QStringLiteral("Elevation"));
         QCOMPARE(restored.Legend().maxNumber, view->Legend().maxNumber);
         QCOMPARE(restored.Legend().classValues, view->Legend().classValues);
         QVERIFY(restored.ZoomToolbar->isHidden());
