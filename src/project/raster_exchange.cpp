@@ -374,17 +374,32 @@ bool ImportRaster(TOMEManager& manager, TOMEDataInst& instance, const std::strin
     return true;
 }
 
-std::optional<Georeference> GeoreferenceForExport(const TOMEManager& manager, const TOMEDataInst& instance,
-                                                  const TOMEValue& value, std::string& warning) {
-    std::optional<Georeference> georeference = LoadGeoreference(manager.GetSettings(), instance);
-    if (georeference && (georeference->width != value.Width() || georeference->height != value.Height())) {
-        warning = "The georeference kept with the data is for a grid of " + std::to_string(georeference->width) +
-                  " x " + std::to_string(georeference->height) + " cells, the value has " +
-                  std::to_string(value.Width()) + " x " + std::to_string(value.Height()) +
-                  "; the raster is written without it.";
-        return std::nullopt;
+ExportPlacement PlacementForExport(const TOMEManager& manager, const TOMEDataInst& instance, const TOMEValue& value) {
+    ExportPlacement placement;
+    const auto fits = [&value](const Georeference& georeference) {
+        return georeference.width == value.Width() && georeference.height == value.Height();
+    };
+    if (std::optional<Georeference> own = LoadGeoreference(manager.GetSettings(), instance)) {
+        if (fits(*own)) {
+            placement.georeference = std::move(own);
+            return placement;
+        }
+        placement.warning = "The georeference kept with the data is for a grid of " + std::to_string(own->width) +
+                            " x " + std::to_string(own->height) + " cells, the value has " +
+                            std::to_string(value.Width()) + " x " + std::to_string(value.Height()) + ".";
     }
-    return georeference;
+    if (instance.Object == nullptr) return placement;
+    for (const TOMEDataInst* other : instance.Object->DataInstances) {
+        if (other == &instance) continue;
+        std::optional<Georeference> georeference = LoadGeoreference(manager.GetSettings(), *other);
+        if (georeference && fits(*georeference)) {
+            placement.georeference = std::move(georeference);
+            placement.borrowedFrom = other;
+            return placement;
+        }
+    }
+    if (!placement.warning.empty()) placement.warning += " The raster is written without georeference.";
+    return placement;
 }
 
 }  // namespace dorirav

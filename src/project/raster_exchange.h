@@ -61,10 +61,17 @@ void WriteRaster(const TOMEValue& value, const Georeference* georeference, Raste
 bool ImportRaster(TOMEManager& manager, TOMEDataInst& instance, const std::string& fileName,
                   const RasterImportOptions& options, std::string& error);
 
-// What exporting `value` of the instance writes besides its cells: the
-// instance's georeference when it fits the value, otherwise none and
-// `warning` says why.
-std::optional<Georeference> GeoreferenceForExport(const TOMEManager& manager, const TOMEDataInst& instance,
-                                                  const TOMEValue& value, std::string& warning);
+// Where an exported value of the instance lies: the instance's own
+// georeference when it fits the value's size, otherwise that of the first
+// data of the same object that fits it (results computed over an imported
+// grid lie where the grid lies).
+struct ExportPlacement {
+    std::optional<Georeference> georeference;
+    // The data whose georeference it is, when another than the instance.
+    const TOMEDataInst* borrowedFrom = nullptr;
+    // Set when the instance's own georeference was left out for its size.
+    std::string warning;
+};
+ExportPlacement PlacementForExport(const TOMEManager& manager, const TOMEDataInst& instance, const TOMEValue& value);
 
 }  // namespace dorirav

@@ -116,6 +116,7 @@ protected:
         ASSERT_EQ(manager.NewProject(PathOf("land.zud")), 0);
         TOMEClass* land = AddClass("Land");
         AddTemplate(land, "Elevation");
+        AddTemplate(land, "Slope");
         hill_ = AddObject(land, "Hill");
     }
     TOMEDataInst& Elevation() { return *DataOf(hill_, "Elevation"); }
@@ -180,10 +181,10 @@ TEST_F(RasterExchangeTest, GeoTiffRoundTripKeepsCellsNoDataAndGeoreference) {
         EXPECT_EQ(Value().GetElement(2, 1), isNoData(test.raster.cells[1]) ? kNoDataValue : test.raster.cells[1]);
 
         Reopen();
-        std::string warning;
-        const std::optional<Georeference> kept = GeoreferenceForExport(manager, Elevation(), Value(), warning);
+        const ExportPlacement placement = PlacementForExport(manager, Elevation(), Value());
+        const std::optional<Georeference>& kept = placement.georeference;
         ASSERT_TRUE(kept);
-        EXPECT_TRUE(warning.empty());
+        EXPECT_TRUE(placement.warning.empty());
         const std::string exported = PathOf(std::string(test.name) + "-out.tif");
         WriteRaster(Value(), &*kept, RasterFormat::GeoTiff, exported);
 
@@ -209,8 +210,7 @@ TEST_F(RasterExchangeTest, AsciiGridRoundTrip) {
     ASSERT_TRUE(ImportRaster(manager, Elevation(), PathOf("in.asc"), {}, error)) << error;
     EXPECT_EQ(Value().GetElement(2, 2), 5.25);
 
-    std::string warning;
-    const std::optional<Georeference> kept = GeoreferenceForExport(manager, Elevation(), Value(), warning);
+    const std::optional<Georeference> kept = PlacementForExport(manager, Elevation(), Value()).georeference;
     ASSERT_TRUE(kept);
     EXPECT_EQ(RasterFormatForFile(PathOf("out.ASC")), RasterFormat::AsciiGrid);
     WriteRaster(Value(), &*kept, RasterFormat::AsciiGrid, PathOf("out.asc"));
@@ -282,14 +282,27 @@ TEST_F(RasterExchangeTest, WriteFailureLeavesNoFile) {
                  std::runtime_error);
 }
 
-TEST_F(RasterExchangeTest, GeoreferenceOfAnotherSizeIsLeftOut) {
+// Results computed over an imported grid lie where it lies; a georeference
+// of another size is left out.
+TEST_F(RasterExchangeTest, ExportPlacement) {
+    TOMEValue& slopeValue = *DataOf(hill_, "Slope")->Value;
     MakeRaster(PathOf("in.tif"), "GTiff", {GDT_Float32, 3, 2, {1, 2, 3, 4, 5, 6}, std::nullopt});
     std::string error;
     ASSERT_TRUE(ImportRaster(manager, Elevation(), PathOf("in.tif"), {}, error)) << error;
+
+    slopeValue.Resize(3, 2);
+    ExportPlacement placement = PlacementForExport(manager, *DataOf(hill_, "Slope"), slopeValue);
+    ASSERT_TRUE(placement.georeference);
+    EXPECT_EQ(placement.georeference->transform, kRotated);
+    EXPECT_EQ(placement.borrowedFrom, &Elevation());
+
+    slopeValue.Resize(3, 3);
+    EXPECT_FALSE(PlacementForExport(manager, *DataOf(hill_, "Slope"), slopeValue).georeference);
+
     Value().Resize(4, 2);
-    std::string warning;
-    EXPECT_FALSE(GeoreferenceForExport(manager, Elevation(), Value(), warning));
-    EXPECT_NE(warning.find("3 x 2 cells, the value has 4 x 2"), std::string::npos) << warning;
+    placement = PlacementForExport(manager, Elevation(), Value());
+    EXPECT_FALSE(placement.georeference);
+    EXPECT_NE(placement.warning.find("3 x 2 cells, the value has 4 x 2"), std::string::npos) << placement.warning;
 }
 
 // The georeference rides in the project settings file: a reader that knows
