@@ -9,6 +9,7 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "model/items.h"
@@ -21,7 +22,10 @@ namespace {
 // Rows are moved through a buffer of about this many cells at a time: large
 // enough for GDAL to work in long runs, small enough to stay in the cache
 // while the rows are turned into the value's columns.
-constexpr std::size_t kChunkCells = std::size_t{1} << 18;
+constexpr std::size_t kChunkCells = std::size_t{1} << 20;
+// Rows become columns a few columns at a time: each row's run of them is
+// read in one go while their column runs stay in the cache.
+constexpr int kTileColumns = 32;
 
 void RegisterDrivers() {
     static std::once_flag once;
@@ -71,7 +75,20 @@ GDALDataType BandTypeOf(ValuePrecType precision) {
     return GDT_Float64;
 }
 
-// The store conversions of the value, per element type.
+// Whether cells of type Cell hold v exactly.
+template <class Cell>
+bool Holds(double v) {
+    if constexpr (std::is_integral_v<Cell>)
+        return v == std::trunc(v) && v >= std::numeric_limits<Cell>::lowest() && v <= std::numeric_limits<Cell>::max();
+    else if constexpr (std::is_same_v<Cell, float>)
+        return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max() &&
+               static_cast<double>(static_cast<float>(v)) == v;
+    else
+        return true;
+}
+
+// The store conversions of the value, per element type (a double value
+// reads its cells as doubles and needs none).
 bool StoreAs(std::uint8_t& cell, double v) {
     const std::optional<std::uint8_t> converted = WrapToByte(v);
     if (converted) cell = *converted;
@@ -86,10 +103,6 @@ bool StoreAs(float& cell, double v) {
     cell = RoundToSingle(v);
     return true;
 }
-bool StoreAs(double& cell, double v) {
-    cell = v;
-    return true;
-}
 
 struct BandReading {
     std::optional<double> noData;
@@ -98,39 +111,53 @@ struct BandReading {
 };
 
 // Reads the band into the value's columns, no-data cells (and NaN) as -9999.
-template <class T>
-BandReading ReadBand(GDALRasterBand& band, TOMEValue& value) {
+// Cells come from GDAL as `Cell`: the value's own element type when the band
+// has it (a plain copy), double otherwise, converted by the value's rules.
+template <class T, class Cell>
+BandReading ReadBand(GDALRasterBand& band, TOMEValue& value, GDALDataType cellType) {
     BandReading reading;
     int hasNoData = 0;
     const double noData = band.GetNoDataValue(&hasNoData);
     if (hasNoData != 0) reading.noData = noData;
+    // A no-data value the cells cannot hold marks none of them.
+    const bool marked = hasNoData != 0 && Holds<Cell>(noData);
+    const Cell noDataCell = marked ? static_cast<Cell>(noData) : Cell{};
+    // Byte cannot hold -9999; the caller refuses a byte value with no-data cells.
+    const T noDataElement = Holds<T>(kNoDataValue) ? static_cast<T>(kNoDataValue) : T{};
     const int width = value.Width();
     const int height = value.Height();
     const int chunkRows = ChunkRows(width, height);
-    std::vector<double> buffer(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(width));
+    std::vector<Cell> buffer(static_cast<std::size_t>(chunkRows) * static_cast<std::size_t>(width));
     T* cells = value.ElementsAs<T>();
     for (int top = 0; top < height; top += chunkRows) {
         const int rows = std::min(chunkRows, height - top);
-        if (band.RasterIO(GF_Read, 0, top, width, rows, buffer.data(), width, rows, GDT_Float64, 0, 0, nullptr) !=
+        if (band.RasterIO(GF_Read, 0, top, width, rows, buffer.data(), width, rows, cellType, 0, 0, nullptr) !=
             CE_None) {
             reading.error = QuietErrors::Reason();
             return reading;
         }
-        for (int x = 0; x < width; ++x) {
-            T* column = cells + static_cast<std::size_t>(height) * static_cast<std::size_t>(x) +
-                        static_cast<std::size_t>(top);
+        for (int left = 0; left < width; left += kTileColumns) {
+            const int right = std::min(width, left + kTileColumns);
             for (int y = 0; y < rows; ++y) {
-                double v = buffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                  static_cast<std::size_t>(x)];
-                if (std::isnan(v) || (hasNoData != 0 && v == noData)) {
-                    v = kNoDataValue;
-                    ++reading.noDataCells;
-                }
-                if (!StoreAs(column[y], v)) {
-                    reading.error = "The cell in column " + std::to_string(x + 1) + ", row " +
-                                    std::to_string(top + y + 1) + " holds " + std::to_string(v) +
-                                    ", which " + PrecisionName(value.Precision()) + " precision cannot store.";
-                    return reading;
+                const Cell* in = buffer.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                T* out = cells + static_cast<std::size_t>(top + y);
+                for (int x = left; x < right; ++x) {
+                    const Cell cell = in[x];
+                    T& element = out[static_cast<std::size_t>(height) * static_cast<std::size_t>(x)];
+                    bool missing = marked && cell == noDataCell;
+                    if constexpr (std::is_floating_point_v<Cell>) missing = missing || std::isnan(cell);
+                    if constexpr (std::is_same_v<Cell, T>) {
+                        // The band's own type: a copy, with -9999 for no data.
+                        element = missing ? noDataElement : cell;
+                        reading.noDataCells += missing ? 1 : 0;
+                    } else if (!StoreAs(element, missing ? kNoDataValue : static_cast<double>(cell))) {
+                        reading.error = "The cell in column " + std::to_string(x + 1) + ", row " +
+                                        std::to_string(top + y + 1) + " holds " + std::to_string(cell) + ", which " +
+                                        PrecisionName(value.Precision()) + " precision cannot store.";
+                        return reading;
+                    } else {
+                        reading.noDataCells += missing ? 1 : 0;
+                    }
                 }
             }
         }
@@ -138,14 +165,21 @@ BandReading ReadBand(GDALRasterBand& band, TOMEValue& value) {
     return reading;
 }
 
+template <class T>
+BandReading ReadBandAs(GDALRasterBand& band, TOMEValue& value) {
+    const GDALDataType own = BandTypeOf(value.Precision());
+    if (band.GetRasterDataType() == own) return ReadBand<T, T>(band, value, own);
+    return ReadBand<T, double>(band, value, GDT_Float64);
+}
+
 BandReading ReadBandInto(GDALRasterBand& band, TOMEValue& value) {
     switch (value.Precision()) {
-    case VP_BYTE: return ReadBand<std::uint8_t>(band, value);
-    case VP_INTEGER: return ReadBand<std::int16_t>(band, value);
-    case VP_SINGLE: return ReadBand<float>(band, value);
+    case VP_BYTE: return ReadBandAs<std::uint8_t>(band, value);
+    case VP_INTEGER: return ReadBandAs<std::int16_t>(band, value);
+    case VP_SINGLE: return ReadBandAs<float>(band, value);
     case VP_DOUBLE: break;
     }
-    return ReadBand<double>(band, value);
+    return ReadBandAs<double>(band, value);
 }
 
 std::optional<Georeference> GeoreferenceOf(GDALDataset& dataset) {
@@ -180,9 +214,9 @@ std::optional<double> ExportNoData(GDALDataType type, const Georeference* georef
     const std::optional<double> own = georeference != nullptr ? georeference->noData : std::nullopt;
     const auto fits = [type](double v) {
         switch (type) {
-        case GDT_Byte: return v == std::trunc(v) && v >= 0 && v <= 255;
-        case GDT_Int16: return v == std::trunc(v) && v >= -32768 && v <= 32767;
-        case GDT_Float32: return static_cast<double>(static_cast<float>(v)) == v;
+        case GDT_Byte: return Holds<std::uint8_t>(v);
+        case GDT_Int16: return Holds<std::int16_t>(v);
+        case GDT_Float32: return Holds<float>(v);
         default: return true;
         }
     };
@@ -204,13 +238,15 @@ bool WriteBand(const TOMEValue& value, GDALRasterBand& band, GDALDataType type, 
     const T* cells = value.ElementsAs<T>();
     for (int top = 0; top < height; top += chunkRows) {
         const int rows = std::min(chunkRows, height - top);
-        for (int x = 0; x < width; ++x) {
-            const T* column = cells + static_cast<std::size_t>(height) * static_cast<std::size_t>(x) +
-                              static_cast<std::size_t>(top);
-            T* out = buffer.data() + x;
+        for (int left = 0; left < width; left += kTileColumns) {
+            const int right = std::min(width, left + kTileColumns);
             for (int y = 0; y < rows; ++y) {
-                const T v = column[y];
-                out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)] = (replace && v == from) ? to : v;
+                const T* in = cells + static_cast<std::size_t>(top + y);
+                T* out = buffer.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+                for (int x = left; x < right; ++x) {
+                    const T v = in[static_cast<std::size_t>(height) * static_cast<std::size_t>(x)];
+                    out[x] = (replace && v == from) ? to : v;
+                }
             }
         }
         if (band.RasterIO(GF_Write, 0, top, width, rows, buffer.data(), width, rows, type, 0, 0, nullptr) !=
@@ -290,6 +326,13 @@ RasterImport ReadRaster(const std::string& fileName, const RasterImportOptions& 
     result.noDataCells = reading.noDataCells;
     result.value = std::move(value);
     return result;
+}
+
+int RasterBandCount(const std::string& fileName) {
+    RegisterDrivers();
+    const QuietErrors quiet;
+    const Dataset dataset(GDALDataset::Open(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    return dataset ? dataset->GetRasterCount() : 0;
 }
 
 std::string RasterFormatName(RasterFormat format) { return format == RasterFormat::AsciiGrid ? "AAIGrid" : "GTiff"; }

@@ -40,6 +40,9 @@ struct RasterImport {
 
 RasterImport ReadRaster(const std::string& fileName, const RasterImportOptions& options);
 
+// The number of bands of a raster; 0 when GDAL cannot open it.
+int RasterBandCount(const std::string& fileName);
+
 enum class RasterFormat { GeoTiff, AsciiGrid };
 
 // "GTiff" and "AAIGrid", the names GDAL gives the formats.
