@@ -130,7 +130,7 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
                                  });
     ActnExportValue = NewAction(QStringLiteral("&Export..."), QStringLiteral("Export the selected value to a file"),
                                 [this] { ExecuteExportValue(); });
-    ActnImportRaster = NewAction(QStringLiteral("Import &raster..."),
+    ActnImportRaster = NewAction(QStringLiteral("I&mport raster..."),
                                  QStringLiteral("Read a GIS raster (GeoTIFF, ASCII grid, ...) into the selected value"),
                                  [this] { ExecuteImportRaster(); });
     ActnExportRaster = NewAction(QStringLiteral("Export r&aster..."),
