@@ -134,6 +134,7 @@ public:
     TOMEFileAccessClass& GetFileAccess() { return fileAccess_; }
     const TOMEFileAccessClass& GetFileAccess() const { return fileAccess_; }
     TSettings& GetSettings() { return settings_; }
+    const TSettings& GetSettings() const { return settings_; }
     TOMETemporalManager& GetRunClock() { return runClock_; }
     const TOMETemporalManager& GetRunClock() const { return runClock_; }
     // The run engine: runs the whole system or chosen objects over the run period.

@@ -165,6 +165,13 @@ TOMEParseLib& FindRun(const TOMEProjectData& project, const std::string& name) {
     return *project.ParseLibs.ItemAt(numbers.front() - 1);
 }
 
+TOMEValue* LastSavedValue(const TOMEParseLib& run, const TOMEDataInst& instance) {
+    TOMEValue* saved = nullptr;
+    for (const TOMEParseRes* result : run.ParseResults)
+        if (result->ParentData == &instance && result->Value != nullptr) saved = result->Value;
+    return saved;
+}
+
 std::string ExportFileName(const std::string& objectName, const std::string& templateName) {
     std::string name = objectName + "-" + templateName;
     for (char& c : name)

@@ -10,10 +10,12 @@
 
 namespace dorirav {
 
+class TOMEDataInst;
 class TOMEDObject;
 class TOMEParseLib;
 class TOMEParseRes;
 class TOMEProjectData;
+class TOMEValue;
 
 // Caption of the group of saved values whose data instance was deleted.
 inline constexpr const char* kDeletedDataCaption = "(deleted data)";
@@ -33,6 +35,10 @@ std::vector<SavedValueGroup> GroupSavedValues(const TOMEParseLib& run);
 // Throws std::runtime_error naming the problem when there is none, or when
 // several runs carry the name.
 TOMEParseLib& FindRun(const TOMEProjectData& project, const std::string& name);
+
+// The value the run saved of `instance`; when it saved one at several
+// steps, the last. None when it saved none.
+TOMEValue* LastSavedValue(const TOMEParseLib& run, const TOMEDataInst& instance);
 
 // Writes every saved value of the run into `folder` (which must exist), one
 // comma-separated file per object and data template, named after them. A

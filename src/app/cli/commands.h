@@ -26,6 +26,8 @@ int CommandExport(const Words& words);
 int CommandExportLibrary(const Words& words);
 int CommandExportValue(const Words& words);
 int CommandImportValues(const Words& words);
+int CommandImportRaster(const Words& words);
+int CommandExportRaster(const Words& words);
 int CommandCompileFile(const Words& words);
 int CommandCompile(const Words& words);
 int CommandRun(const Words& words);

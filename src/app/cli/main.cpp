@@ -32,6 +32,16 @@ constexpr Command kCommands[] = {
      "[--start-col N] [--transpose] [--only-one-row] [--only-one-col] "
      "[--temporal hourly|daily|monthly|yearly --start D/M/YYYY] [--precision byte|integer|single|double]",
      "read a value from a delimited text file into an object's data and save", CommandImportValues},
+    {"import-raster", "import-raster PROJECT.zud OBJECT TEMPLATE FILE [--band N] [--precision byte|integer|single|double]",
+     "read a band (the first by default) of a GIS raster GDAL reads into an object's data as a matrix and save; the "
+     "precision follows the band type unless given, no-data cells read as -9999, and the raster's georeference is "
+     "kept with the data",
+     CommandImportRaster},
+    {"export-raster", "export-raster PROJECT.zud OBJECT TEMPLATE FILE [--format GTiff|AAIGrid] [--run NAME]",
+     "write an object's data as a GeoTIFF or an ESRI ASCII grid (AAIGrid for a .asc file unless --format says "
+     "otherwise), placed by the georeference of the raster it was imported from, -9999 as no-data; --run takes the "
+     "value saved by that run (a name or #N), without it the current value",
+     CommandExportRaster},
     {"compile-file", "compile-file MODEL.vd [--listing FILE] [--symbols FILE] [--no-optimise]",
      "compile a formula file on its own and print its messages", CommandCompileFile},
     {"compile", "compile PROJECT.zud [--model CLASS/MODEL] [--listing FILE]",

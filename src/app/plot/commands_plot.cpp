@@ -9,6 +9,7 @@
 #include "app/cli/commands.h"
 #include "model/items.h"
 #include "model/value.h"
+#include "project/run_library.h"
 #include "ui/frame/main_window.h"
 #include "ui/values/graph_view.h"
 
@@ -32,9 +33,7 @@ TOMEValue& SavedValue(const TOMEProjectData& project, const TOMEDataInst& instan
             if (project.ParseLibs.ItemAt(index)->Name == runName) run = project.ParseLibs.ItemAt(index);
     }
     if (run == nullptr) throw CommandError("no run is named " + runName);
-    TOMEValue* saved = nullptr;
-    for (const TOMEParseRes* result : run->ParseResults)
-        if (result->ParentData == &instance && result->Value != nullptr) saved = result->Value;
+    TOMEValue* saved = LastSavedValue(*run, instance);
     if (saved == nullptr) throw CommandError("the run " + run->MakeParseLibName() + " saved no value of " + what);
     return *saved;
 }

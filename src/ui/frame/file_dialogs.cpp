@@ -95,6 +95,24 @@ std::optional<QString> AskExportValueFile(QWidget* parent) {
     return Ask(parent, request);
 }
 
+std::optional<QString> AskImportRasterFile(QWidget* parent) {
+    DialogRequest request;
+    request.title = QStringLiteral("Import raster");
+    request.filters = {QStringLiteral("Rasters (*.tif *.tiff *.asc *.img *.vrt *.nc *.bil *.dem *.hgt)"),
+                       QStringLiteral("All files (*)")};
+    return Ask(parent, request);
+}
+
+std::optional<QString> AskExportRasterFile(QWidget* parent) {
+    DialogRequest request;
+    request.title = QStringLiteral("Export raster");
+    request.filters = {QStringLiteral("GeoTIFF (*.tif)"), QStringLiteral("ESRI ASCII grid (*.asc)")};
+    request.defaultSuffix = QStringLiteral("tif");
+    request.mode = QFileDialog::AcceptSave;
+    request.suffixFollowsFilter = true;
+    return Ask(parent, request);
+}
+
 std::optional<QString> AskSaveModelLibrary(QWidget* parent, const QString& name) {
     return Ask(parent, {QStringLiteral("Save model library"),
                         {QStringLiteral("VOZE Model Libraries (*.mdl)"), QStringLiteral("All files (*)")},

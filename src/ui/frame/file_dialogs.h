@@ -28,6 +28,10 @@ std::optional<QString> AskExportFile(QWidget* parent, const QString& defaultSuff
 std::optional<QString> AskImportValueFile(QWidget* parent);
 std::optional<QString> AskExportValueFile(QWidget* parent);
 
+// A raster GDAL reads, and the file to write a raster to (.tif or .asc).
+std::optional<QString> AskImportRasterFile(QWidget* parent);
+std::optional<QString> AskExportRasterFile(QWidget* parent);
+
 // A model library to install.
 std::optional<QString> AskModelLibrary(QWidget* parent);
 // Where to write a model library, preset with `name`.

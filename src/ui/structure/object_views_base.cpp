@@ -130,6 +130,12 @@ void TObjectTreeView::CreateSharedActions(bool dataView) {
                                  });
     ActnExportValue = NewAction(QStringLiteral("&Export..."), QStringLiteral("Export the selected value to a file"),
                                 [this] { ExecuteExportValue(); });
+    ActnImportRaster = NewAction(QStringLiteral("I&mport raster..."),
+                                 QStringLiteral("Read a GIS raster (GeoTIFF, ASCII grid, ...) into the selected value"),
+                                 [this] { ExecuteImportRaster(); });
+    ActnExportRaster = NewAction(QStringLiteral("Export r&aster..."),
+                                 QStringLiteral("Write the selected value as a GeoTIFF or an ASCII grid"),
+                                 [this] { ExecuteExportRaster(); });
     ActnCopyValue = NewAction(QStringLiteral("&Copy"), QStringLiteral("Copy the selected value to the clipboard"),
                               [this] { CopySelectedValue(); });
     ActnCopyValue->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -161,6 +167,7 @@ void TObjectTreeView::AddSharedValueCommands(QMenu& menu) {
     values->addActions({ActnViewValue, ActnViewRaster, ActnViewNumeric, ActnViewGraph, ActnEditScalar});
     values->addSeparator();
     values->addActions({ActnImportValue, ActnImportWizard, ActnExportValue});
+    values->addActions({ActnImportRaster, ActnExportRaster});
     values->addSeparator();
     values->addActions({ActnCopyValue, ActnPasteValue});
     values->addSeparator();
@@ -206,6 +213,8 @@ void TObjectTreeView::UpdateCommands() {
     ActnEditScalar->setEnabled(instance && value != nullptr && value->IsScalar() && value->HasData());
     ActnImportValue->setEnabled(importable);
     ActnExportValue->setEnabled(value != nullptr);
+    ActnImportRaster->setEnabled(instance && value != nullptr);
+    ActnExportRaster->setEnabled(value != nullptr && value->HasData());
     ActnCopyValue->setEnabled(value != nullptr);
     ActnPasteValue->setEnabled(value != nullptr && QGuiApplication::clipboard()->mimeData() != nullptr &&
                                QGuiApplication::clipboard()->mimeData()->hasText());
@@ -294,6 +303,20 @@ void TObjectTreeView::ExecuteImportValue() {
 
 void TObjectTreeView::ExecuteExportValue() {
     if (const std::optional<QString> fileName = AskExportValueFile(this)) ExportSelectedValue(*fileName);
+}
+
+void TObjectTreeView::ExecuteImportRaster() {
+    TOMEDataInst* instance = TObjectTree::DataInstanceOf(SelectedNode());
+    if (instance == nullptr) return;
+    if (const std::optional<QString> fileName = AskImportRasterFile(this))
+        ImportRasterFile(frame_.Manager(), *instance, fileName->toStdString(), frame_.Host());
+}
+
+void TObjectTreeView::ExecuteExportRaster() {
+    const TOMEValue* value = SelectedValue();
+    if (value == nullptr) return;
+    if (const std::optional<QString> fileName = AskExportRasterFile(this))
+        ExportRasterFile(frame_.Manager(), *value, fileName->toStdString(), frame_.Host());
 }
 
 void TObjectTreeView::ExecuteEditFormula() {

@@ -51,6 +51,8 @@ public:
     QAction* EditObjectAction() const { return ActnEditObject; }
     QAction* EnabledInRunAction() const { return ActnEnabledInRun; }
     QAction* CopyValueAction() const { return ActnCopyValue; }
+    QAction* ImportRasterAction() const { return ActnImportRaster; }
+    QAction* ExportRasterAction() const { return ActnExportRaster; }
     QAction* PasteValueAction() const { return ActnPasteValue; }
 
 protected:
@@ -114,6 +116,8 @@ protected:
     QAction* ActnImportValue;
     QAction* ActnImportWizard;
     QAction* ActnExportValue;
+    QAction* ActnImportRaster;
+    QAction* ActnExportRaster;
     QAction* ActnCopyValue;
     QAction* ActnPasteValue;
     QAction* ActnEditTemporal;
@@ -124,6 +128,8 @@ private:
     void CreateSharedActions(bool dataView);
     void ExecuteImportValue();
     void ExecuteExportValue();
+    void ExecuteImportRaster();
+    void ExecuteExportRaster();
     void ExecuteEditFormula();
     void ExecuteFind();
     // The view-value commands answer while a value is selected and the

@@ -6,7 +6,10 @@
 #include <stdexcept>
 
 #include "model/host_services.h"
+#include "model/items.h"
 #include "model/value.h"
+#include "project/manager.h"
+#include "project/raster_exchange.h"
 #include "project/value_export.h"
 #include "project/value_text.h"
 
@@ -89,6 +92,48 @@ bool ExportValueFile(const TOMEValue& value, const std::string& fileName, HostSe
         host.ShowMessage(MessageKind::Error, error.what());
     }
     return false;
+}
+
+bool ImportRasterFile(TOMEManager& manager, TOMEDataInst& instance, const std::string& fileName, HostServices& host) {
+    RasterImportOptions options;
+    if (const int bands = RasterBandCount(fileName); bands > 1) {
+        const std::optional<std::string> answer = host.AskText(
+            "Import raster", fileName + " has " + std::to_string(bands) + " bands. Band to read (1 to " +
+                                 std::to_string(bands) + "):",
+            "1");
+        if (!answer) return false;
+        int band = 0;
+        const auto [end, error] = std::from_chars(answer->data(), answer->data() + answer->size(), band);
+        options.band = error == std::errc() && end == answer->data() + answer->size() ? band : 0;
+    }
+    BusyScope busy(host);
+    std::string error;
+    if (ImportRaster(manager, instance, fileName, options, error)) return true;
+    host.ShowMessage(MessageKind::Error, error);
+    return false;
+}
+
+bool ExportRasterFile(const TOMEManager& manager, const TOMEValue& value, const std::string& fileName,
+                      HostServices& host) {
+    const TOMEDataInst* instance = DataOfValue(value);
+    ExportPlacement placement;
+    if (instance != nullptr) placement = PlacementForExport(manager, *instance, value);
+    if (!placement.warning.empty()) host.ShowMessage(MessageKind::Warning, placement.warning);
+    try {
+        BusyScope busy(host);
+        const std::optional<Georeference>& georeference = placement.georeference;
+        WriteRaster(value, georeference ? &*georeference : nullptr, RasterFormatForFile(fileName), fileName);
+        return true;
+    } catch (const std::exception& error) {
+        host.ShowMessage(MessageKind::Error, error.what());
+    }
+    return false;
+}
+
+const TOMEDataInst* DataOfValue(const TOMEValue& value) {
+    if (const TOMEDataInst* instance = value.DataInstParent()) return instance;
+    const TOMEParseRes* saved = value.ParseResParent();
+    return saved != nullptr ? saved->ParentData : nullptr;
 }
 
 bool PasteValueText(TOMEValue& value, std::string_view text, HostServices& host) {

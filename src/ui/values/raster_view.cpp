@@ -21,10 +21,12 @@
 #include <QVBoxLayout>
 
 #include "project/manager.h"
+#include "ui/frame/file_dialogs.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/run_guard.h"
 #include "ui/frame/view_entry_points.h"
 #include "ui/frame/view_utilities.h"
+#include "ui/structure/object_views_values.h"
 #include "ui/structure/value_drag.h"
 #include "ui/values/colour_scheme_dialog.h"
 #include "ui/values/colour_schemes.h"
@@ -193,6 +195,13 @@ void TfrmRasterView::CreateCommands() {
                                  QStringLiteral("Convert this view into a numeric view for the same value"),
                                  [this] { SwitchToNumeric(); });
 
+    ActnImportRaster = action(QStringLiteral("Import raster..."),
+                              QStringLiteral("Read a GIS raster (GeoTIFF, ASCII grid, ...) into this value"),
+                              [this] { ExecuteImportRaster(); });
+    ActnExportRaster = action(QStringLiteral("Export raster..."),
+                              QStringLiteral("Write this value as a GeoTIFF or an ASCII grid"),
+                              [this] { ExecuteExportRaster(); });
+
     const std::array<std::pair<const char*, const char*>, 6> tools{
         std::pair{"&Pen", "Pen tool"},           std::pair{"P&aint", "Paint can tool"},
         std::pair{"&Spray", "Spray can tool"},   std::pair{"&Zoom", "Zoom tool"},
@@ -217,6 +226,8 @@ void TfrmRasterView::CreateCommands() {
     popup_->addMenu(toolMenu);
     popup_->addMenu(toolbarsMenu_);
     popup_->addAction(ActnSavePicture);
+    popup_->addAction(ActnImportRaster);
+    popup_->addAction(ActnExportRaster);
     popup_->addAction(ActnSwitchToNumeric);
 }
 
@@ -486,6 +497,21 @@ void TfrmRasterView::ExecuteSavePicture() {
         SavePicture(dialog.selectedFiles().first());
 }
 
+void TfrmRasterView::ExecuteImportRaster() {
+    TOMEDataInst* instance = Value() != nullptr ? Value()->DataInstParent() : nullptr;
+    if (instance == nullptr) return;
+    const std::optional<QString> fileName = AskImportRasterFile(this);
+    if (!fileName || !ImportRasterFile(frame_.Manager(), *instance, fileName->toStdString(), frame_.Host())) return;
+    AutoConfigureColours();
+    RefreshView();
+}
+
+void TfrmRasterView::ExecuteExportRaster() {
+    if (Value() == nullptr) return;
+    if (const std::optional<QString> fileName = AskExportRasterFile(this))
+        ExportRasterFile(frame_.Manager(), *Value(), fileName->toStdString(), frame_.Host());
+}
+
 void TfrmRasterView::ExecutePrint() {
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
@@ -671,6 +697,8 @@ void TfrmRasterView::PreparePopup() {
     for (int index = 0; index < static_cast<int>(elements.size()) && index < toggles.size(); ++index)
         toggles.at(index)->setChecked(!elements.at(index)->isHidden());
     ActnResize->setEnabled(Value() != nullptr && Value()->IsMatrix());
+    ActnImportRaster->setEnabled(Value() != nullptr && Value()->DataInstParent() != nullptr);
+    ActnExportRaster->setEnabled(Value() != nullptr && Value()->HasData());
     UpdateLabels();
 }
 

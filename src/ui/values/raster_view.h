@@ -99,6 +99,8 @@ public:
     QAction* ActnDiscrete;
     QAction* ActnSavePicture;
     QAction* ActnSwitchToNumeric;
+    QAction* ActnImportRaster;
+    QAction* ActnExportRaster;
     std::array<QAction*, 6> ActnTools{};
     QToolBar* ZoomToolbar;
     QToolBar* DrawToolbar;
@@ -118,6 +120,8 @@ private:
     void UpdatePreview();
     void ExecuteSelectColours();
     void ExecuteSavePicture();
+    void ExecuteImportRaster();
+    void ExecuteExportRaster();
     void ExecutePrint();
     void SchemeChosen(int index);
 

@@ -10,6 +10,7 @@
 #include "frame_test_registry.h"
 #include "object_views_fixture.h"
 #include "ui/structure/object_data_view.h"
+#include "ui/structure/object_views_values.h"
 
 namespace dorirav::testing {
 
@@ -148,6 +149,34 @@ private slots:
         QCOMPARE(project.host.messages[0], missing + " is not available");
         QCOMPARE(project.host.messages[1], invalid + " is not a valid VOZE data file");
         QCOMPARE(project.ValueOf("Flow")->GetScalar(), 6.5);
+    }
+
+    void rastersGoToFilesAndComeBack() {
+        Catchment project;
+        const QDir folder(project.folder.path());
+        TOMEValue& rain = *project.ValueOf("Rain");
+        rain.Resize(3, 2);
+        rain.MakeMatrix();
+        for (int x = 1; x <= 3; ++x) rain.SetElement(x, 2, x * 1.5);
+        rain.SetElement(2, 1, -9999);
+        project.Select("Rain");
+        QVERIFY(project.view->ExportRasterAction()->isEnabled());
+        QVERIFY(project.view->ImportRasterAction()->isEnabled());
+        for (const char* name : {"rain.tif", "rain.asc"}) {
+            const std::string file = folder.filePath(QString::fromUtf8(name)).toStdString();
+            QVERIFY(ExportRasterFile(project.Manager(), rain, file, project.host));
+            QVERIFY(ImportRasterFile(project.Manager(), *project.DataOf(project.object, "Flow"), file, project.host));
+            QCOMPARE(project.ValueOf("Flow")->Width(), 3);
+            QCOMPARE(project.ValueOf("Flow")->GetElement(3, 2), 4.5);
+            QCOMPARE(project.ValueOf("Flow")->GetElement(2, 1), -9999.0);
+        }
+        QVERIFY(project.host.messages.empty());
+
+        const std::string missing = folder.filePath(QStringLiteral("missing.tif")).toStdString();
+        QVERIFY(!ImportRasterFile(project.Manager(), *project.DataOf(project.object, "Flow"), missing, project.host));
+        QCOMPARE(project.host.messages.size(), 1u);
+        QVERIFY(project.host.messages[0].find("cannot be read as a raster") != std::string::npos);
+        QCOMPARE(project.ValueOf("Flow")->GetElement(3, 2), 4.5);
     }
 
     void enabledInRunSwitchesTheObjectOutOfRunsAndBack() {
