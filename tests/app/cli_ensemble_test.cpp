@@ -173,6 +173,8 @@ TEST_F(CliEnsemble, RefusesBadRequestsBeforeRunningAnything) {
          "go with --slurm"},
         {{"ensemble", "--gather", "--out", PathOf("x.csv")}, 1, "cannot read the ensemble's plan"},
         {{"ensemble", PathOf("missing.zud"), "--set", "C/Rate=1", "--out", PathOf("x.csv")}, 1, "cannot open"},
+        {{"ensemble", project, "--set", "C/Rate=1", "--out", project}, 2, "would write over the project"},
+        {{"ensemble", project, "--set", "C/Rate=1", "--out", PathOf("folder") + "/"}, 2, "--out names a file"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Tool(c.arguments, ToolErrors::Merged);

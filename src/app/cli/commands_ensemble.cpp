@@ -68,10 +68,18 @@ void RunHere(const fs::path& project, const fs::path& results, const ensemble::E
     int finished = 0;
     while (next <= members || !running.empty()) {
         while (static_cast<int>(running.size()) < jobs && next <= members) {
-            const fs::path log = ensemble::MemberFolder(results, next) / "member.log";
-            running.emplace(StartLogged(MemberWords(program, project, results, plan, next), log), next);
+            const fs::path memberFolder = ensemble::MemberFolder(results, next);
+            try {
+                running.emplace(StartLogged(MemberWords(program, project, results, plan, next), memberFolder / "member.log"),
+                                next);
+            } catch (const CommandError& error) {
+                std::cerr << "Member " << next << " could not start: " << error.what() << '\n';
+                std::ofstream(memberFolder / ensemble::kMemberError) << error.what() << '\n';
+                ++finished;
+            }
             ++next;
         }
+        if (running.empty()) continue;
         int status = 0;
         const pid_t pid = ::waitpid(-1, &status, 0);
         if (pid < 0) {
@@ -157,7 +165,8 @@ int CommandEnsemble(const Words& words) {
                        {"--gather", "--emit-commands", "--slurm", "--yes"}, {"--set"});
     const std::string* out = arguments.Option("--out");
     if (out == nullptr) throw UsageError("--out RESULTS.csv is needed");
-    const fs::path results = fs::absolute(*out);
+    const fs::path results = fs::absolute(*out).lexically_normal();
+    if (results.filename().empty() || results.stem().empty()) throw UsageError("--out names a file: RESULTS.csv");
     if (arguments.Flag("--gather")) {
         if (!arguments.positional.empty() || !arguments.List("--set").empty())
             throw UsageError("--gather takes only --out RESULTS.csv");
@@ -172,6 +181,8 @@ int CommandEnsemble(const Words& words) {
         throw UsageError("--jobs is for members run here, not with --emit-commands or --slurm");
 
     const fs::path project = fs::absolute(arguments.At(0, "PROJECT.zud"));
+    if (std::error_code error; fs::equivalent(project, results, error))
+        throw UsageError("--out would write over the project; choose another RESULTS.csv");
     std::vector<ensemble::ParameterSpec> specs;
     for (const std::string& text : arguments.List("--set")) specs.push_back(ParseSpecOption(text));
     std::optional<int> members;

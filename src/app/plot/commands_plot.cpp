@@ -69,6 +69,7 @@ Band ReadBand(const std::string& path, const std::string& objectPath, const std:
         std::array<double, 3> point{};
         for (std::size_t i = 0; i < 3; ++i) {
             const std::optional<double> number = ensemble::ParseNumber(fields[10 + i]);
+            // A step no member gave a finite number for is drawn at 0.
             point[i] = number.value_or(0);
         }
         points.push_back(point);
