@@ -171,6 +171,8 @@ TEST_F(CliEnsemble, RefusesBadRequestsBeforeRunningAnything) {
          "one at a time"},
         {{"ensemble", project, "--set", "C/Rate=1", "--out", PathOf("x.csv"), "--partition", "p"}, 2,
          "go with --slurm"},
+        {{"ensemble", project, "--set", "C/Rate=1", "--out", PathOf("x.csv"), "--slurm", "--time", "1\necho"}, 2,
+         "--time takes one word"},
         {{"ensemble", "--gather", "--out", PathOf("x.csv")}, 1, "cannot read the ensemble's plan"},
         {{"ensemble", PathOf("missing.zud"), "--set", "C/Rate=1", "--out", PathOf("x.csv")}, 1, "cannot open"},
         {{"ensemble", project, "--set", "C/Rate=1", "--out", project}, 2, "would write over the project"},

@@ -117,24 +117,32 @@ std::string SubmittedId(const Captured& submitted, const std::string& what) {
     return id;
 }
 
+// --partition and --time as sbatch options ("--time=30"), each one word
+// since it becomes a line of the job scripts.
+std::vector<std::string> SlurmOptions(const Arguments& arguments) {
+    std::vector<std::string> options;
+    for (const char* option : {"--partition", "--time"})
+        if (const std::string* value = arguments.Option(option)) {
+            if (value->empty() || value->find_first_of(" \t\r\n\"'\\") != std::string::npos)
+                throw UsageError(std::string(option) + " takes one word, not '" + *value + "'");
+            options.push_back(std::string(option) + "=" + *value);
+        }
+    return options;
+}
+
 // Writes the job array of the members and the gathering job beside the
 // plan and submits both, the gathering to start when every member has ended.
 void SubmitToSlurm(const fs::path& project, const fs::path& results, const ensemble::EnsemblePlan& plan,
-                   const Arguments& arguments) {
+                   const std::vector<std::string>& slurmOptions) {
     const fs::path program = OwnProgram();
     const fs::path folder = ensemble::MembersFolder(results);
     const int members = static_cast<int>(plan.members.size());
     std::string options;
-    std::vector<std::string> submitOptions;
-    for (const char* option : {"--partition", "--time"})
-        if (const std::string* value = arguments.Option(option)) {
-            options += "#SBATCH " + std::string(option) + "=" + *value + "\n";
-            submitOptions.push_back(std::string(option) + "=" + *value);
-        }
+    for (const std::string& option : slurmOptions) options += "#SBATCH " + option + "\n";
 
+    // The log paths go on sbatch's command line, where a path may hold spaces.
     std::string array = "#!/bin/sh\n#SBATCH --job-name=dorirav-ensemble\n#SBATCH --array=1-" +
-                        std::to_string(members) + "\n#SBATCH --output=" + (folder / "member-%a" / "member.log").string() +
-                        "\n" + options + "case \"$SLURM_ARRAY_TASK_ID\" in\n";
+                        std::to_string(members) + "\n" + options + "case \"$SLURM_ARRAY_TASK_ID\" in\n";
     for (int member = 1; member <= members; ++member)
         array += std::to_string(member) + ") exec " + ShellCommand(MemberWords(program, project, results, plan, member)) +
                  " ;;\n";
@@ -143,15 +151,16 @@ void SubmitToSlurm(const fs::path& project, const fs::path& results, const ensem
     WriteScript(arrayScript, array);
 
     const fs::path gatherScript = folder / "gather.sbatch";
-    WriteScript(gatherScript, "#!/bin/sh\n#SBATCH --job-name=dorirav-gather\n#SBATCH --output=" +
-                                  (folder / "gather.log").string() + "\n" + options + "exec " +
+    WriteScript(gatherScript, "#!/bin/sh\n#SBATCH --job-name=dorirav-gather\n" + options + "exec " +
                                   ShellCommand({program.string(), "ensemble", "--gather", "--out", results.string()}) +
                                   "\n");
 
-    const std::string arrayId =
-        SubmittedId(RunCaptured({"sbatch", "--parsable", arrayScript.string()}), "job array of the members");
+    const std::string arrayId = SubmittedId(
+        RunCaptured({"sbatch", "--parsable", "--output=" + (folder / "member-%a" / "member.log").string(),
+                     arrayScript.string()}),
+        "job array of the members");
     std::vector<std::string> gatherWords{"sbatch", "--parsable", "--dependency=afterany:" + arrayId,
-                                         gatherScript.string()};
+                                         "--output=" + (folder / "gather.log").string(), gatherScript.string()};
     const std::string gatherId = SubmittedId(RunCaptured(gatherWords), "gathering job");
     std::cout << "Submitted job array " << arrayId << " (" << members << " members) and job " << gatherId
               << " to gather them into " << results.string() << " when they have ended\n";
@@ -180,6 +189,7 @@ int CommandEnsemble(const Words& words) {
     if ((emit || slurm) && arguments.Option("--jobs") != nullptr)
         throw UsageError("--jobs is for members run here, not with --emit-commands or --slurm");
 
+    const std::vector<std::string> slurmOptions = SlurmOptions(arguments);
     const fs::path project = fs::absolute(arguments.At(0, "PROJECT.zud"));
     if (std::error_code error; fs::equivalent(project, results, error))
         throw UsageError("--out would write over the project; choose another RESULTS.csv");
@@ -220,7 +230,7 @@ int CommandEnsemble(const Words& words) {
         return kSuccess;
     }
     if (slurm) {
-        SubmitToSlurm(project, results, plan, arguments);
+        SubmitToSlurm(project, results, plan, slurmOptions);
         return kSuccess;
     }
     RunHere(project, results, plan, std::min(jobs, static_cast<int>(plan.members.size())));

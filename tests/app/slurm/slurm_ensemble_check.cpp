@@ -55,7 +55,8 @@ TEST_F(SlurmEnsemble, SixMembersOnAJobArrayEqualSequentialRuns) {
     const std::string project = PathOf("catchment.zud");
     ASSERT_EQ(Tool({"import", project, std::string(DORIRAV_SOURCE_DIR) + "/examples/catchment.dom"}).exitCode, 0);
     ASSERT_EQ(Tool({"compile", project}).exitCode, 0);
-    const std::string results = PathOf("flows.csv");
+    // A folder with a space, which the job scripts must quote.
+    const std::string results = PathOf("two words/flows.csv");
     const ToolRun submitted = Tool({"ensemble", project, "--set", "Upper/DrainRate=uniform:0.02:0.1", "--members",
                                     "6", "--seed", "19", "--out", results, "--slurm", "--partition", "local",
                                     "--time", "10"},
@@ -67,9 +68,9 @@ TEST_F(SlurmEnsemble, SixMembersOnAJobArrayEqualSequentialRuns) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     while (!std::filesystem::exists(results) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(std::filesystem::exists(results)) << Shell("squeue; cat '" + PathOf("flows-members/gather.log") + "'").output;
-    EXPECT_NE(Read("flows-members/gather.log").find("Gathered 6 of 6 members"), std::string::npos)
-        << Read("flows-members/gather.log");
+    const std::string gatherLog = "two words/flows-members/gather.log";
+    ASSERT_TRUE(std::filesystem::exists(results)) << Shell("squeue; cat '" + PathOf(gatherLog) + "'").output;
+    EXPECT_NE(Read(gatherLog).find("Gathered 6 of 6 members"), std::string::npos) << Read(gatherLog);
 
     const EnsembleResults gathered = ReadEnsembleResults(results);
     ASSERT_EQ(gathered.members.size(), 6u);
