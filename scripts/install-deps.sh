@@ -12,6 +12,7 @@ packages=(
   binutils gcc-multilib g++-multilib
   glpk-utils lua5.4 python3 gzip
   file man-db shared-mime-info desktop-file-utils xdg-utils appstream
+  slurm-wlm munge
 )
 
 missing=()

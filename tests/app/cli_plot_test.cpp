@@ -36,6 +36,41 @@ TEST_F(CliPlotTest, DrawsTheSavedOrTheCurrentValue) {
     EXPECT_EQ(current.output, "Plotted Area in Upper (3 points) to " + PathOf("a.png") + "\n");
 }
 
+TEST_F(CliPlotTest, DrawsAnEnsemblesPercentileBand) {
+    const std::string summary =
+        Write("flows-summary.csv",
+              "object,template,step,date,row,column,members,mean,min,max,p5,p50,p95\n"
+              "Outlet,Outflow,-1,1/1/2001,1,1,3,2,1,3,1.1,2,2.9\n"
+              "Upper,Runoff,1,1/1/2001,1,1,3,2,1,3,1.1,2,2.9\n"
+              "Outlet,Outflow,-1,2/1/2001,1,2,3,4,3,5,3.1,4,4.9\n"
+              "Outlet,Outflow,-1,3/1/2001,1,3,0,,,,,,\n");
+    const ToolRun band = Tool({"plot", project_, "Outlet", "Outflow", "--band", summary, "--out", PathOf("b.svg")});
+    ASSERT_EQ(band.exitCode, 0) << band.output;
+    EXPECT_EQ(band.output, "Plotted Outflow in Outlet (3 points) to " + PathOf("b.svg") + "\n");
+    const std::string picture = Read("b.svg");
+    for (const char* text : {"95th percentile", "Median", "5th percentile", "2/1/2001"})
+        EXPECT_NE(picture.find(text), std::string::npos) << text;
+
+    const struct {
+        Lines arguments;
+        int exitCode;
+        const char* message;
+    } refusals[] = {
+        {{"Outlet", "Outflow", "--band", Write("other.csv", "member,x\n"), "--out", PathOf("x.png")}, 1,
+         "is not the summary of an ensemble"},
+        {{"Upper", "Area", "--band", summary, "--out", PathOf("x.png")}, 1, "has no summary of Area in Upper"},
+        {{"Outlet", "Outflow", "--band", summary, "--run", "#1", "--out", PathOf("x.png")}, 2, "one at a time"},
+    };
+    for (const auto& refusal : refusals) {
+        Lines arguments{"plot", project_};
+        arguments.insert(arguments.end(), refusal.arguments.begin(), refusal.arguments.end());
+        const ToolRun run = Tool(arguments, ToolErrors::Merged);
+        EXPECT_EQ(run.exitCode, refusal.exitCode) << run.output;
+        EXPECT_NE(run.output.find(refusal.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathOf("x.png")));
+}
+
 TEST_F(CliPlotTest, RefusesWhatItCannotDraw) {
     struct Case {
         Lines arguments;

@@ -34,6 +34,8 @@ int CommandRun(const Words& words);
 int CommandRunFile(const Words& words);
 int CommandRuns(const Words& words);
 int CommandTool(const Words& words);
+int CommandEnsemble(const Words& words);
+int CommandEnsembleMember(const Words& words);
 // Built with the window's libraries only.
 int CommandPlot(const Words& words);
 

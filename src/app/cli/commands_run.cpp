@@ -15,6 +15,7 @@
 #include "app/cli/cli.h"
 #include "app/cli/commands.h"
 #include "app/cli/options.h"
+#include "app/cli/run_progress.h"
 #include "model/calendar.h"
 #include "model/value.h"
 #include "project/model_compiler.h"
@@ -54,24 +55,6 @@ private:
     bool printed_ = false;
     int completed_ = 0;
 };
-
-void PrintRunMessages() {
-    for (const RunMessage& message : TheRunState().Messages()) {
-        std::cerr << message.type << " (category " << message.category << ") " << message.time << ": " << message.text;
-        if (!message.location.empty()) std::cerr << " [" << message.location << ']';
-        std::cerr << '\n';
-    }
-}
-
-// Runs the system with the clock as it stands; true when the run succeeded.
-bool RunWithProgress(TOMEManager& manager) {
-    RunEngine& engine = manager.GetRunEngine();
-    ProgressLine progress(manager.GetRunClock());
-    manager.SetObserver(&progress);
-    const bool succeeded = engine.RunSystem();
-    manager.SetObserver(nullptr);
-    return succeeded;
-}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -168,6 +151,24 @@ void ConfigureRun(Session& session, const Arguments& arguments) {
 }
 
 }  // namespace
+
+void PrintRunMessages() {
+    for (const RunMessage& message : TheRunState().Messages()) {
+        std::cerr << message.type << " (category " << message.category << ") " << message.time << ": " << message.text;
+        if (!message.location.empty()) std::cerr << " [" << message.location << ']';
+        std::cerr << '\n';
+    }
+}
+
+// Runs the system with the clock as it stands; true when the run succeeded.
+bool RunWithProgress(TOMEManager& manager) {
+    RunEngine& engine = manager.GetRunEngine();
+    ProgressLine progress(manager.GetRunClock());
+    manager.SetObserver(&progress);
+    const bool succeeded = engine.RunSystem();
+    manager.SetObserver(nullptr);
+    return succeeded;
+}
 
 int CommandRun(const Words& words) {
     const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed", "--name", "--description"},

@@ -64,11 +64,28 @@ constexpr Command kCommands[] = {
      "run a tool plug-in on the project without the window (its requests that need the window are refused); "
      "--save keeps its changes",
      CommandTool},
+    {"ensemble",
+     "ensemble PROJECT.zud --set OBJECT/TEMPLATE=SPEC... [--members N] --out RESULTS.csv [--jobs J] [--seed S] "
+     "[--emit-commands | --slurm [--partition P] [--time T]] | ensemble --gather --out RESULTS.csv",
+     "run the project once per member, each member an ordinary run of its own copy with its numbers set; SPEC is a "
+     "list 1,2,5 (one value per member), uniform:LO:HI or normal:MU:SD (sampled by Latin hypercube; --seed repeats "
+     "a sample) or file:PATH[:COLUMN] (one row per member); members run J at a time here (J is the number of "
+     "processors unless given), --emit-commands prints one shell command per member instead and --gather collects "
+     "what they left, --slurm submits them as a Slurm job array with a job that gathers; RESULTS.csv holds every "
+     "saved value of every member, RESULTS-summary.csv the mean, minimum, maximum and 5th, 50th and 95th "
+     "percentiles across members",
+     CommandEnsemble},
+    {"ensemble-member", "ensemble-member PROJECT.zud FOLDER --set OBJECT/TEMPLATE=NUMBER...",
+     "one member of an ensemble: copy the project into FOLDER, set the numbers, run and save it, and write what "
+     "the run saved to FOLDER/values.csv (or why it failed to FOLDER/error.txt)",
+     CommandEnsembleMember},
 #ifdef DORIRAV_HAVE_PLOT
-    {"plot", "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg|FILE.pdf [--run NAME] [--3d]",
+    {"plot",
+     "plot PROJECT.zud OBJECT TEMPLATE --out FILE.png|FILE.svg|FILE.pdf [--run NAME | --band SUMMARY.csv] [--3d]",
      "draw a one-row value as the graph view shows it, without a display; a .pdf file is the graph printed on a "
      "page; --run takes the value saved by the latest run of that name (or #N), without it the current value; "
-     "--3d draws each series as a ribbon",
+     "--band draws the 5th, 50th and 95th percentiles of the data from an ensemble's summary; --3d draws each "
+     "series as a ribbon",
      CommandPlot},
 #endif
 };
