@@ -11,38 +11,40 @@ namespace dorirav {
 
 namespace {
 
-int LevelOf(const QTreeWidgetItem* item) {
-    int level = 0;
-    for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) ++level;
-    return level;
-}
-
-// Visits every item depth-first, parents before children.
-void ForEachItem(QTreeWidget& tree, const std::function<void(QTreeWidgetItem&)>& visit) {
-    std::function<void(QTreeWidgetItem&)> walk = [&](QTreeWidgetItem& item) {
-        visit(item);
-        for (int index = 0; index < item.childCount(); ++index) walk(*item.child(index));
+// Visits every node depth-first, parents before children, with its level
+// (0: top level).
+void ForEachNode(const QAbstractItemModel& model, const std::function<void(const QModelIndex&, int)>& visit) {
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex node = model.index(row, 0, parent);
+            visit(node, level);
+            walk(node, level + 1);
+        }
     };
-    for (int index = 0; index < tree.topLevelItemCount(); ++index) walk(*tree.topLevelItem(index));
+    walk(QModelIndex(), 0);
 }
 
-void ExpandAncestors(QTreeWidgetItem& item) {
-    for (QTreeWidgetItem* parent = item.parent(); parent != nullptr; parent = parent->parent())
-        parent->setExpanded(true);
+void ExpandAncestors(QTreeView& tree, const QModelIndex& node) {
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) tree.expand(parent);
 }
 
-void CollapseWithDescendants(QTreeWidgetItem& item) {
-    item.setExpanded(false);
-    for (int index = 0; index < item.childCount(); ++index) CollapseWithDescendants(*item.child(index));
+void CollapseWithDescendants(QTreeView& tree, const QModelIndex& node) {
+    tree.collapse(node);
+    for (int row = 0; row < tree.model()->rowCount(node); ++row)
+        CollapseWithDescendants(tree, tree.model()->index(row, 0, node));
 }
 
 // Changes the tree without redrawing in between and keeps the first visible
 // row where it was.
-void ChangeKeepingTop(QTreeWidget& tree, const std::function<void()>& change) {
-    QTreeWidgetItem* top = tree.itemAt(0, 0);
+void ChangeKeepingTop(QTreeView& tree, const std::function<void()>& change) {
+    const QPersistentModelIndex top = tree.indexAt(QPoint(0, 0));
     tree.setUpdatesEnabled(false);
+    // Setting the same root only schedules a layout of the whole tree: the
+    // expansions below are then recorded as they come and the tree is laid
+    // out once, instead of once for each node.
+    tree.setRootIndex(tree.rootIndex());
     change();
-    if (top != nullptr) tree.scrollToItem(top, QAbstractItemView::PositionAtTop);
+    if (top.isValid()) tree.scrollTo(top, QAbstractItemView::PositionAtTop);
     tree.setUpdatesEnabled(true);
 }
 
@@ -73,40 +75,53 @@ std::intptr_t TreeItemData(const QTreeWidgetItem& item) {
     return static_cast<std::intptr_t>(item.data(0, Qt::UserRole).toLongLong());
 }
 
-QTreeWidgetItem* FindTreeNode(QTreeWidget& tree, const QString& text, bool makeVisible, QTreeWidgetItem* after) {
-    QTreeWidgetItemIterator items(&tree);
-    if (after != nullptr) {
-        while (*items != nullptr && *items != after) ++items;
-        if (*items != nullptr) ++items;
-    }
-    for (; *items != nullptr; ++items) {
-        QTreeWidgetItem* item = *items;
-        if (!item->text(0).contains(text, Qt::CaseInsensitive)) continue;
-        if (makeVisible) {
-            ExpandAncestors(*item);
-            tree.scrollToItem(item);
-        }
-        return item;
-    }
-    return nullptr;
+std::intptr_t TreeItemData(const QModelIndex& index) {
+    return static_cast<std::intptr_t>(index.data(Qt::UserRole).toLongLong());
 }
 
-void ExpandTreeLevel(QTreeWidget& tree, int level, std::intptr_t parentData) {
+QModelIndex FindTreeIndex(QTreeView& tree, const QString& text, bool makeVisible, const QModelIndex& after) {
+    if (tree.model() == nullptr) return {};
+    QModelIndex found;
+    bool searching = !after.isValid();
+    // Stops the walk at the first match by skipping the rest.
+    ForEachNode(*tree.model(), [&](const QModelIndex& node, int) {
+        if (found.isValid()) return;
+        if (!searching) {
+            searching = node == after;
+            return;
+        }
+        if (node.data().toString().contains(text, Qt::CaseInsensitive)) found = node;
+    });
+    if (found.isValid() && makeVisible) {
+        ExpandAncestors(tree, found);
+        tree.scrollTo(found);
+    }
+    return found;
+}
+
+QTreeWidgetItem* FindTreeNode(QTreeWidget& tree, const QString& text, bool makeVisible, QTreeWidgetItem* after) {
+    const QModelIndex from = after != nullptr ? tree.indexFromItem(after) : QModelIndex();
+    return tree.itemFromIndex(FindTreeIndex(tree, text, makeVisible, from));
+}
+
+void ExpandTreeLevel(QTreeView& tree, int level, std::intptr_t parentData) {
+    if (tree.model() == nullptr) return;
     ChangeKeepingTop(tree, [&] {
-        ForEachItem(tree, [&](QTreeWidgetItem& item) {
-            if (LevelOf(&item) != level) return;
-            if (parentData != 0 && (item.parent() == nullptr || TreeItemData(*item.parent()) != parentData)) return;
-            ExpandAncestors(item);
+        ForEachNode(*tree.model(), [&](const QModelIndex& node, int nodeLevel) {
+            if (nodeLevel != level) return;
+            if (parentData != 0 && (!node.parent().isValid() || TreeItemData(node.parent()) != parentData)) return;
+            ExpandAncestors(tree, node);
         });
     });
 }
 
-void CollapseTreeLevel(QTreeWidget& tree, int level, std::intptr_t data) {
+void CollapseTreeLevel(QTreeView& tree, int level, std::intptr_t data) {
+    if (tree.model() == nullptr) return;
     ChangeKeepingTop(tree, [&] {
-        ForEachItem(tree, [&](QTreeWidgetItem& item) {
-            if (!item.isExpanded() || LevelOf(&item) < level) return;
-            if (data != 0 && TreeItemData(item) != data) return;
-            CollapseWithDescendants(item);
+        ForEachNode(*tree.model(), [&](const QModelIndex& node, int nodeLevel) {
+            if (!tree.isExpanded(node) || nodeLevel < level) return;
+            if (data != 0 && TreeItemData(node) != data) return;
+            CollapseWithDescendants(tree, node);
         });
     });
 }

@@ -3,12 +3,14 @@
 // expanding and collapsing trees by level, and the statistics of a value in
 // a status panel.
 
+#include <QModelIndex>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
 class QLabel;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -31,18 +33,22 @@ void ConstrainDockedToolbar(QWidget& toolbar, int dockKind);
 
 // The item data that the tree helpers compare: column 0, Qt::UserRole.
 std::intptr_t TreeItemData(const QTreeWidgetItem& item);
+std::intptr_t TreeItemData(const QModelIndex& index);
 
-// The first item after `after` (from the top when null), in depth-first
+// The first node after `after` (from the top when invalid), in depth-first
 // order, whose text in column 0 contains `text` ignoring case. With
 // `makeVisible` its ancestors are expanded and it is scrolled into view.
+QModelIndex FindTreeIndex(QTreeView& tree, const QString& text, bool makeVisible,
+                          const QModelIndex& after = {});
+// The same for the items of a tree widget.
 QTreeWidgetItem* FindTreeNode(QTreeWidget& tree, const QString& text, bool makeVisible,
                               QTreeWidgetItem* after = nullptr);
-// Makes every item on `level` (0: top level) visible by expanding its
-// ancestors; with a non-zero `parentData` only items whose parent carries it.
-void ExpandTreeLevel(QTreeWidget& tree, int level, std::intptr_t parentData);
-// Collapses every expanded item on `level` or deeper; with a non-zero `data`
-// only the items that carry it.
-void CollapseTreeLevel(QTreeWidget& tree, int level, std::intptr_t data);
+// Makes every node on `level` (0: top level) visible by expanding its
+// ancestors; with a non-zero `parentData` only nodes whose parent carries it.
+void ExpandTreeLevel(QTreeView& tree, int level, std::intptr_t parentData);
+// Collapses every expanded node on `level` or deeper; with a non-zero `data`
+// only the nodes that carry it.
+void CollapseTreeLevel(QTreeView& tree, int level, std::intptr_t data);
 
 // "Min: a, Max: b, Avg: c" in the value's precision; empty without a value.
 void ShowValueStatistics(const TOMEValue* value, QLabel& panel);

@@ -18,8 +18,8 @@ namespace {
 constexpr int kMostNavigationItems = 99;
 
 // The object whose branch holds the node: the nearest object node above it.
-TOMEDObject* BranchObjectOf(const QTreeWidgetItem* node) {
-    for (; node != nullptr; node = node->parent())
+TOMEDObject* BranchObjectOf(QModelIndex node) {
+    for (; node.isValid(); node = node.parent())
         if (TObjectTree::KindOf(node) == NodeKind::Object) return TObjectTree::ObjectOf(node);
     return nullptr;
 }
@@ -81,7 +81,7 @@ void TfrmObjectInformationView::CreateActions() {
         if (TOMEDObject* object = SelectedObject()) OpenObjectDataView(frame_, *object);
     });
     ActnAddLink = NewAction(QStringLiteral("Add data &link..."), QStringLiteral("Add a new data link"), [this] {
-        QTreeWidgetItem* node = SelectedNode();
+        const QModelIndex node = SelectedNode();
         EditLinks(frame_, BranchObjectOf(node), nullptr, TObjectTree::DataInstanceOf(node), nullptr,
                   nullptr);
     });
@@ -133,36 +133,32 @@ void TfrmObjectInformationView::AddExpandMenus(QMenu& menu) {
 void TfrmObjectInformationView::FillNavigationMenu(QMenu& menu, NodeKind kind) {
     menu.clear();
     int number = 0;
-    for (QTreeWidgetItemIterator it(tree_); *it != nullptr && number < kMostNavigationItems; ++it) {
-        QTreeWidgetItem* node = *it;
-        if (TObjectTree::KindOf(node) != kind) continue;
+    for (const QModelIndex& node : tree_->Model().FirstNodesOfKind(kind, kMostNavigationItems)) {
         ++number;
-        menu.addAction(QStringLiteral("&%1 %2").arg(number).arg(node->text(0)), this, [this, node] {
-            // The node may have gone while the menu was open.
-            for (QTreeWidgetItemIterator check(tree_); *check != nullptr; ++check) {
-                if (*check != node) continue;
-                tree_->setCurrentItem(node);
-                tree_->scrollToItem(node);
-                return;
-            }
+        // The node may go while the menu is open.
+        const QPersistentModelIndex target(node);
+        menu.addAction(QStringLiteral("&%1 %2").arg(number).arg(node.data().toString()), this, [this, target] {
+            if (!target.isValid()) return;
+            tree_->setCurrentIndex(target);
+            tree_->scrollTo(target);
         });
     }
 }
 
-TOMEClass* TfrmObjectInformationView::ClassOfObjectsSection(QTreeWidgetItem* node) const {
-    if (node == nullptr || TObjectTree::KindOf(node) != NodeKind::Section ||
+TOMEClass* TfrmObjectInformationView::ClassOfObjectsSection(const QModelIndex& node) const {
+    if (!node.isValid() || TObjectTree::KindOf(node) != NodeKind::Section ||
         TObjectTree::DataOf(node) != section::Objects)
         return nullptr;
-    return TObjectTree::ClassOf(node->parent());
+    return TObjectTree::ClassOf(node.parent());
 }
 
 void TfrmObjectInformationView::UpdateCommands() {
     TObjectTreeView::UpdateCommands();
-    QTreeWidgetItem* node = SelectedNode();
-    const bool onRoot = node != nullptr && node->parent() == nullptr;
+    const QModelIndex node = SelectedNode();
+    const bool onRoot = node.isValid() && !node.parent().isValid();
     const bool onClass = TObjectTree::ClassOf(node) != nullptr;
     const TOMEDObject* object = SelectedObject();
-    ActnAddClass->setEnabled(node == nullptr || onRoot);
+    ActnAddClass->setEnabled(!node.isValid() || onRoot);
     ActnEditClass->setEnabled(onClass);
     ActnDeleteClass->setEnabled(onClass);
     ActnAddObject->setEnabled(ClassOfObjectsSection(node) != nullptr);
@@ -174,7 +170,7 @@ void TfrmObjectInformationView::UpdateCommands() {
     ActnEditLink->setEnabled(linkDialog && TObjectTree::LinkOf(node) != nullptr);
 }
 
-void TfrmObjectInformationView::RunDefaultCommand(QTreeWidgetItem* node) {
+void TfrmObjectInformationView::RunDefaultCommand(const QModelIndex& node) {
     if (TObjectTree::ClassOf(node) != nullptr)
         ActnEditClass->trigger();
     else if (TObjectTree::LinkOf(node) != nullptr)
@@ -183,7 +179,7 @@ void TfrmObjectInformationView::RunDefaultCommand(QTreeWidgetItem* node) {
         TObjectTreeView::RunDefaultCommand(node);
 }
 
-void TfrmObjectInformationView::RunDeleteCommand(QTreeWidgetItem* node) {
+void TfrmObjectInformationView::RunDeleteCommand(const QModelIndex& node) {
     if (TObjectTree::ClassOf(node) != nullptr)
         ActnDeleteClass->trigger();
     else if (TObjectTree::LinkOf(node) != nullptr)
@@ -192,8 +188,8 @@ void TfrmObjectInformationView::RunDeleteCommand(QTreeWidgetItem* node) {
         TObjectTreeView::RunDeleteCommand(node);
 }
 
-void TfrmObjectInformationView::RunInsertCommand(QTreeWidgetItem* node) {
-    if (node != nullptr && node->parent() == nullptr)
+void TfrmObjectInformationView::RunInsertCommand(const QModelIndex& node) {
+    if (node.isValid() && !node.parent().isValid())
         ActnAddClass->trigger();
     else if (ClassOfObjectsSection(node) != nullptr)
         ActnAddObject->trigger();

@@ -25,9 +25,9 @@ public:
     QMenu* ClassesMenu() const { return classesMenu_; }
 
 protected:
-    void RunDefaultCommand(QTreeWidgetItem* node) override;
-    void RunDeleteCommand(QTreeWidgetItem* node) override;
-    void RunInsertCommand(QTreeWidgetItem* node) override;
+    void RunDefaultCommand(const QModelIndex& node) override;
+    void RunDeleteCommand(const QModelIndex& node) override;
+    void RunInsertCommand(const QModelIndex& node) override;
     void UpdateCommands() override;
 
 private:
@@ -36,7 +36,7 @@ private:
     void AddExpandMenus(QMenu& menu);
     // Lists the nodes of `kind` (at most 99) as items that select them.
     void FillNavigationMenu(QMenu& menu, NodeKind kind);
-    TOMEClass* ClassOfObjectsSection(QTreeWidgetItem* node) const;
+    TOMEClass* ClassOfObjectsSection(const QModelIndex& node) const;
     void LinkDroppedValue(TOMEDataInst* source, TOMEDataInst* target);
 
     QAction* ActnAddClass;

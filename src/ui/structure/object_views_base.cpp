@@ -45,8 +45,10 @@ TObjectTreeView::TObjectTreeView(TfrmKARUMDIParent& frame, std::int32_t kind, co
     CreateSharedActions(dataView);
     tree_->installEventFilter(this);
     tree_->viewport()->installEventFilter(this);
-    connect(tree_, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommands(); });
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) { RunDefaultCommand(node); });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCommands(); });
+    // A rebuild replaces every node, the selected one too.
+    connect(&tree_->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateCommands(); });
+    connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& node) { RunDefaultCommand(node); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateCommands(); });
 }
 
@@ -178,11 +180,11 @@ void TObjectTreeView::AddFindCommand(QMenu& menu) { menu.addAction(ActnFind); }
 
 // --- Selection ------------------------------------------------------------------
 
-QTreeWidgetItem* TObjectTreeView::SelectedNode() const { return tree_->currentItem(); }
+QModelIndex TObjectTreeView::SelectedNode() const { return tree_->currentIndex(); }
 
 TOMEDObject* TObjectTreeView::SelectedObject() const {
-    QTreeWidgetItem* node = SelectedNode();
-    return node != nullptr && TObjectTree::KindOf(node) == NodeKind::Object ? TObjectTree::ObjectOf(node) : nullptr;
+    const QModelIndex node = SelectedNode();
+    return node.isValid() && TObjectTree::KindOf(node) == NodeKind::Object ? TObjectTree::ObjectOf(node) : nullptr;
 }
 
 TOMEValue* TObjectTreeView::SelectedValue() const { return TObjectTree::ValueOf(SelectedNode()); }
@@ -190,7 +192,7 @@ TOMEValue* TObjectTreeView::SelectedValue() const { return TObjectTree::ValueOf(
 bool TObjectTreeView::ValueSelected() const { return SelectedValue() != nullptr; }
 
 void TObjectTreeView::UpdateCommands() {
-    QTreeWidgetItem* node = SelectedNode();
+    const QModelIndex node = SelectedNode();
     const TOMEDObject* object = SelectedObject();
     const TOMEValue* value = SelectedValue();
     const bool instance = TObjectTree::DataInstanceOf(node) != nullptr;
@@ -292,9 +294,9 @@ void TObjectTreeView::ToggleSelectedObjectInRuns() {
 
 bool TObjectTreeView::FindNext(const QString& text) {
     if (text.isEmpty()) return false;
-    QTreeWidgetItem* found = FindTreeNode(*tree_, text, true, SelectedNode());
-    if (found != nullptr) tree_->setCurrentItem(found);
-    return found != nullptr;
+    const QModelIndex found = FindTreeIndex(*tree_, text, true, SelectedNode());
+    if (found.isValid()) tree_->setCurrentIndex(found);
+    return found.isValid();
 }
 
 void TObjectTreeView::ExecuteImportValue() {
@@ -334,8 +336,8 @@ void TObjectTreeView::ExecuteFind() {
 
 // --- Mouse and keys -------------------------------------------------------------
 
-void TObjectTreeView::RunDefaultCommand(QTreeWidgetItem* node) {
-    if (node == nullptr) return;
+void TObjectTreeView::RunDefaultCommand(const QModelIndex& node) {
+    if (!node.isValid()) return;
     switch (TObjectTree::KindOf(node)) {
     case NodeKind::Object: ActnEditObject->trigger(); break;
     case NodeKind::DataInstance:
@@ -347,8 +349,8 @@ void TObjectTreeView::RunDefaultCommand(QTreeWidgetItem* node) {
     }
 }
 
-void TObjectTreeView::RunDeleteCommand(QTreeWidgetItem* node) {
-    if (node == nullptr) return;
+void TObjectTreeView::RunDeleteCommand(const QModelIndex& node) {
+    if (!node.isValid()) return;
     switch (TObjectTree::KindOf(node)) {
     case NodeKind::Object: ActnDeleteObject->trigger(); break;
     case NodeKind::SavedValue: ActnDeleteSaved->trigger(); break;
@@ -363,13 +365,13 @@ void TObjectTreeView::OpenPopupAt(const QPoint& globalPosition) {
 
 bool TObjectTreeView::HandleKey(QKeyEvent& event) {
     if (tree_->Editing()) return false;
-    QTreeWidgetItem* node = SelectedNode();
+    const QModelIndex node = SelectedNode();
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     const bool menuKey = event.key() == Qt::Key_Menu || (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
     if (menuKey) {
         // Only for a node the person can see whole.
-        if (node != nullptr && tree_->viewport()->rect().contains(tree_->visualItemRect(node)))
-            OpenPopupAt(tree_->viewport()->mapToGlobal(tree_->visualItemRect(node).center()));
+        if (node.isValid() && tree_->viewport()->rect().contains(tree_->visualRect(node)))
+            OpenPopupAt(tree_->viewport()->mapToGlobal(tree_->visualRect(node).center()));
         return true;
     }
     if (modifiers != Qt::NoModifier) return false;
@@ -388,7 +390,8 @@ bool TObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == tree_->viewport() && event->type() == QEvent::ContextMenu) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         if (menuEvent->reason() == QContextMenuEvent::Mouse) {
-            if (QTreeWidgetItem* node = tree_->itemAt(menuEvent->pos())) tree_->setCurrentItem(node);
+            if (const QModelIndex node = tree_->indexAt(menuEvent->pos()); node.isValid())
+                tree_->setCurrentIndex(node);
             OpenPopupAt(menuEvent->globalPos());
         }
         return true;

@@ -61,9 +61,9 @@ protected:
 
     // The node under the selection's own commands (Enter, double click,
     // Delete, Insert); each view adds its own node kinds.
-    virtual void RunDefaultCommand(QTreeWidgetItem* node);
-    virtual void RunDeleteCommand(QTreeWidgetItem* node);
-    virtual void RunInsertCommand(QTreeWidgetItem*) {}
+    virtual void RunDefaultCommand(const QModelIndex& node);
+    virtual void RunDeleteCommand(const QModelIndex& node);
+    virtual void RunInsertCommand(const QModelIndex&) {}
     // Enables the commands for the selected node.
     virtual void UpdateCommands();
     // After the tree followed a change.
@@ -73,7 +73,7 @@ protected:
     // data view, the root.
     virtual TOMEDObject* SelectedObject() const;
     TOMEValue* SelectedValue() const;
-    QTreeWidgetItem* SelectedNode() const;
+    QModelIndex SelectedNode() const;
 
     // A command owned by the view, its hint shown in the status bar.
     template <class Handler>

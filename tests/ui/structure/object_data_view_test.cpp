@@ -29,9 +29,9 @@ struct Catchment : ObjectViewsProject {
     }
 
     TOMEValue* ValueOf(const char* name) { return DataOf(object, name)->Value; }
-    QTreeWidgetItem* Select(const char* name) {
-        QTreeWidgetItem* node = NodeStartingWith(view->Tree(), QString::fromUtf8(name));
-        view->Tree().setCurrentItem(node);
+    QModelIndex Select(const char* name) {
+        const QModelIndex node = NodeStartingWith(view->Tree(), QString::fromUtf8(name));
+        view->Tree().setCurrentIndex(node);
         return node;
     }
 
@@ -40,7 +40,7 @@ struct Catchment : ObjectViewsProject {
 };
 
 // Types `text` into the in-place editor of `node` and presses Enter.
-void TypeScalar(TObjectTree& tree, QTreeWidgetItem* node, const QString& text) {
+void TypeScalar(TObjectTree& tree, const QModelIndex& node, const QString& text) {
     // Closed editors go later; only the new one may be found.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(tree.EditScalar(node));
@@ -63,10 +63,12 @@ private slots:
         QVERIFY(project.view != nullptr);
         QCOMPARE(project.view->windowTitle(), QStringLiteral("Object Data - Upper - child of VOZE Globals - No data!"));
         TObjectTree& tree = project.view->Tree();
-        QCOMPARE(tree.topLevelItemCount(), 1);
-        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("Upper"));
-        QCOMPARE(tree.topLevelItem(0)->child(0)->text(0), QStringLiteral("Data Instances"));
-        QCOMPARE(tree.topLevelItem(0)->child(0)->childCount(), 3);
+        QCOMPARE(tree.model()->rowCount(), 1);
+        const QModelIndex root = tree.model()->index(0, 0);
+        QCOMPARE(TextOf(root), QStringLiteral("Upper"));
+        QCOMPARE(TextOf(ChildOf(root, 0)), QStringLiteral("Data Instances"));
+        QCOMPARE(tree.model()->rowCount(ChildOf(root, 0)), 3);
+        QVERIFY(tree.isExpanded(ChildOf(root, 0)));
         // Opening it again brings the same window forward.
         OpenObjectDataView(project.window, *project.object);
         QCOMPARE(project.window.Views().size(), 1u);
@@ -92,7 +94,7 @@ private slots:
             QCOMPARE(project.host.messages.size(), test.refused ? 1u : 0u);
         }
         QCOMPARE(project.view->windowTitle(), QStringLiteral("Object Data - Upper - child of VOZE Globals"));
-        QVERIFY(NodeStartingWith(tree, QStringLiteral("Rain"))->text(0).startsWith(QStringLiteral("Rain: 12.5")));
+        QVERIFY(TextOf(NodeStartingWith(tree, QStringLiteral("Rain"))).startsWith(QStringLiteral("Rain: 12.5")));
     }
 
     void anEditInProgressReachesTheProjectOnCommit() {
@@ -116,8 +118,7 @@ private slots:
         QVERIFY(project.view->PasteValueAction()->isEnabled());
         project.view->PasteValueAction()->trigger();
         QCOMPARE(project.ValueOf("Flow")->GetScalar(), 3.25);
-        QVERIFY(
-            NodeStartingWith(project.view->Tree(), QStringLiteral("Flow"))->text(0).contains(QStringLiteral("3.25")));
+        QVERIFY(TextOf(NodeStartingWith(project.view->Tree(), QStringLiteral("Flow"))).contains(QStringLiteral("3.25")));
 
         QApplication::clipboard()->setText(QStringLiteral("not a value"));
         QVERIFY(!project.view->PasteIntoSelectedValue());
@@ -188,13 +189,13 @@ private slots:
         toggle->trigger();
         QVERIFY(notToRun.IsExcluded(project.object));
         QVERIFY(!toggle->isChecked());
-        QTreeWidgetItem* root = project.view->Tree().topLevelItem(0);
-        QCOMPARE(root->text(0), QStringLiteral("Upper - disabled"));
-        QCOMPARE(root->foreground(0).color(), QColor(255, 0, 0));
+        const QModelIndex root = project.view->Tree().model()->index(0, 0);
+        QCOMPARE(TextOf(root), QStringLiteral("Upper - disabled"));
+        QCOMPARE(root.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
 
         toggle->trigger();
         QVERIFY(!notToRun.IsExcluded(project.object));
-        QCOMPARE(project.view->Tree().topLevelItem(0)->text(0), QStringLiteral("Upper"));
+        QCOMPARE(TextOf(project.view->Tree().model()->index(0, 0)), QStringLiteral("Upper"));
     }
 
     void deletingItsObjectClosesTheView() {
@@ -223,7 +224,7 @@ private slots:
         auto* view = qobject_cast<TfrmObjectDataView*>(project.window.FindViewByKind(view_kind::ObjectData));
         QVERIFY(view != nullptr);
         QVERIFY(view->ThisObject() == nullptr);
-        QCOMPARE(view->Tree().topLevelItemCount(), 0);
+        QCOMPARE(view->Tree().model()->rowCount(), 0);
     }
 };
 

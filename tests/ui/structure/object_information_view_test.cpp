@@ -26,11 +26,31 @@ QStringList FreshLines(ObjectViewsProject& project) {
     return TreeLines(fresh);
 }
 
+// True when the model's places and its look-up of nodes by item agree with a
+// plain walk over every node: each node is found again from its parent and
+// row, and each item's nodes (an object's node among them) are those the
+// walk finds carrying it.
+bool AgreesWithAWalk(const TObjectTree& tree) {
+    const TObjectTreeModel& model = tree.Model();
+    QHash<std::intptr_t, QModelIndexList> carrying;
+    for (const QModelIndex& node : TreeNodes(tree)) {
+        if (model.index(node.row(), 0, node.parent()) != node) return false;
+        if (TObjectTree::KindOf(node) != NodeKind::Section) carrying[TObjectTree::DataOf(node)] << node;
+    }
+    for (auto item = carrying.cbegin(); item != carrying.cend(); ++item) {
+        if (model.NodesOf(reinterpret_cast<const TOMEAbstractObject*>(item.key())) != item.value()) return false;
+        for (const QModelIndex& node : item.value())
+            if (TObjectTree::KindOf(node) == NodeKind::Object && model.ObjectNode(TObjectTree::ObjectOf(node)) != node)
+                return false;
+    }
+    return true;
+}
+
 // Drags `data` over `target` and, when it is accepted there and `drop` is
 // set, drops it. True when the tree accepted the drag (and the drop).
-bool DragOnto(QTreeWidget& tree, const QMimeData& data, QTreeWidgetItem* target, bool drop) {
-    tree.scrollToItem(target);
-    const QPoint at = tree.visualItemRect(target).center();
+bool DragOnto(QTreeView& tree, const QMimeData& data, const QModelIndex& target, bool drop) {
+    tree.scrollTo(target);
+    const QPoint at = tree.visualRect(target).center();
     const Qt::DropActions actions = Qt::LinkAction | Qt::CopyAction;
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree.viewport(), &enter);
@@ -117,6 +137,7 @@ private slots:
         for (const Step& step : steps) {
             step.change();
             QVERIFY2(TreeLines(view->Tree()) == FreshLines(project), step.what);
+            QVERIFY2(AgreesWithAWalk(view->Tree()), step.what);
         }
         const QStringList lines = TreeLines(view->Tree());
         QVERIFY(!lines.filter(QStringLiteral("Upper")).isEmpty());
@@ -129,16 +150,16 @@ private slots:
         project.AddTemplate(project.cell, "a", datatype::Input);
         project.AddTemplate(project.cell, "b", datatype::Output);
         TfrmObjectInformationView* view = OpenInformation(project);
-        QTreeWidgetItem* root = view->Tree().topLevelItem(0);
-        QCOMPARE(root->text(0), QStringLiteral("Classes"));
-        QCOMPARE(root->child(0)->text(0), QStringLiteral("Cell"));
-        QCOMPARE(root->child(1)->text(0), QStringLiteral("Delay Class"));
-        QTreeWidgetItem* alpha = NodeStartingWith(view->Tree(), QStringLiteral("Alpha"));
-        QCOMPARE(alpha->text(0), QStringLiteral("Alpha - No data!"));
-        QTreeWidgetItem* instances = alpha->child(0);
+        const QModelIndex root = view->Tree().model()->index(0, 0);
+        QCOMPARE(TextOf(root), QStringLiteral("Classes"));
+        QCOMPARE(TextOf(ChildOf(root, 0)), QStringLiteral("Cell"));
+        QCOMPARE(TextOf(ChildOf(root, 1)), QStringLiteral("Delay Class"));
+        const QModelIndex alpha = NodeStartingWith(view->Tree(), QStringLiteral("Alpha"));
+        QCOMPARE(TextOf(alpha), QStringLiteral("Alpha - No data!"));
+        const QModelIndex instances = ChildOf(alpha, 0);
         QStringList names;
-        for (int index = 0; index < instances->childCount(); ++index)
-            names << instances->child(index)->text(0).section(QLatin1Char(':'), 0, 0);
+        for (int row = 0; row < view->Tree().model()->rowCount(instances); ++row)
+            names << TextOf(ChildOf(instances, row)).section(QLatin1Char(':'), 0, 0);
         QCOMPARE(names, (QStringList{"a", "In", "b", "Out"}));
     }
 
@@ -148,7 +169,7 @@ private slots:
         TObjectTree& tree = view->Tree();
         TOMEDataInst* alphaOut = project.DataOf(project.alpha, "Out");
         const std::unique_ptr<QMimeData> drag = MakeValueDrag(*alphaOut->Value);
-        QTreeWidgetItem* beta = NodeStartingWith(tree, QStringLiteral("Beta"));
+        QModelIndex beta = NodeStartingWith(tree, QStringLiteral("Beta"));
 
         QVERIFY(!DragOnto(tree, *drag, NodeStartingWith(tree, QStringLiteral("Out"), beta), false));
         QVERIFY(!DragOnto(tree, *drag, beta, false));
@@ -159,8 +180,8 @@ private slots:
         QCOMPARE(links.ItemAt(0)->Source, alphaOut);
         QCOMPARE(links.ItemAt(0)->Destination, project.DataOf(project.beta, "In"));
         QCOMPARE(links.ItemAt(0)->Percentage, 100);
-        QTreeWidgetItem* alpha = NodeStartingWith(tree, QStringLiteral("Alpha"));
-        QVERIFY(NodeStartingWith(tree, QStringLiteral("-> In of Beta - 100%"), alpha) != nullptr);
+        const QModelIndex alpha = NodeStartingWith(tree, QStringLiteral("Alpha"));
+        QVERIFY(NodeStartingWith(tree, QStringLiteral("-> In of Beta - 100%"), alpha).isValid());
         // The same link again is not offered.
         beta = NodeStartingWith(tree, QStringLiteral("Beta"));
         QVERIFY(!DragOnto(tree, *drag, NodeStartingWith(tree, QStringLiteral("In"), beta), false));
@@ -173,7 +194,7 @@ private slots:
         TfrmObjectInformationView* view = OpenInformation(project);
         TObjectTree& tree = view->Tree();
         const std::unique_ptr<QMimeData> drag = MakeValueDrag(*project.DataOf(project.beta, "Out")->Value);
-        QTreeWidgetItem* alpha = NodeStartingWith(tree, QStringLiteral("Alpha"));
+        const QModelIndex alpha = NodeStartingWith(tree, QStringLiteral("Alpha"));
         QVERIFY(DragOnto(tree, *drag, NodeStartingWith(tree, QStringLiteral("In"), alpha), true));
 
         QCOMPARE(project.Manager().GetFileAccess().DataLinks.Count(), 1);
@@ -197,7 +218,7 @@ private slots:
             {"Out", false, false, false, true},
         };
         for (const Case& test : cases) {
-            tree.setCurrentItem(NodeStartingWith(tree, QString::fromUtf8(test.node)));
+            tree.setCurrentIndex(NodeStartingWith(tree, QString::fromUtf8(test.node)));
             QCOMPARE(view->AddClassAction()->isEnabled(), test.addClass);
             QCOMPARE(view->AddObjectAction()->isEnabled(), test.addObject);
             QCOMPARE(view->EditObjectAction()->isEnabled(), test.editObject);
@@ -236,13 +257,13 @@ private slots:
         QCOMPARE(view->ClassesMenu()->actions().size(), 99);
         QCOMPARE(view->ClassesMenu()->actions().front()->text(), QStringLiteral("&1 Class 0"));
         view->ClassesMenu()->actions().at(4)->trigger();
-        QCOMPARE(view->Tree().currentItem()->text(0), QStringLiteral("Class 4"));
+        QCOMPARE(TextOf(view->Tree().currentIndex()), QStringLiteral("Class 4"));
     }
 
     void bothViewsComeBackFromTheDesktop() {
         Cells project;
         TfrmObjectInformationView* information = OpenInformation(project);
-        information->Tree().setCurrentItem(NodeStartingWith(information->Tree(), QStringLiteral("Beta")));
+        information->Tree().setCurrentIndex(NodeStartingWith(information->Tree(), QStringLiteral("Beta")));
         const QStringList informationLines = TreeLines(information->Tree());
         OpenObjectDataView(project.window, *project.beta);
         project.window.OpenView(view_kind::ObjectData, project.Manager().GetGlobalObject());

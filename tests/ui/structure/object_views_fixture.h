@@ -2,7 +2,7 @@
 // A main window with an open project in a folder of its own, the object
 // views registered, and helpers that build small projects and read trees.
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include "model/value.h"
@@ -53,28 +53,39 @@ struct ObjectViewsProject : ProjectWindow {
     }
 };
 
+// Every node of the tree's model in depth-first order, parents first.
+inline QModelIndexList TreeNodes(const QTreeView& tree, const QModelIndex& parent = {}) {
+    QModelIndexList nodes;
+    const QAbstractItemModel& model = *tree.model();
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex node = model.index(row, 0, parent);
+        nodes << node << TreeNodes(tree, node);
+    }
+    return nodes;
+}
+
+inline QString TextOf(const QModelIndex& node) { return node.data().toString(); }
+inline QModelIndex ChildOf(const QModelIndex& node, int row) { return node.model()->index(row, 0, node); }
+
 // One line per node in depth-first order: indentation by depth, the text and
 // the text colour.
-inline QStringList TreeLines(QTreeWidget& tree) {
+inline QStringList TreeLines(const QTreeView& tree) {
     QStringList lines;
-    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+    for (const QModelIndex& node : TreeNodes(tree)) {
         int depth = 0;
-        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) ++depth;
-        lines << QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0) + QStringLiteral("  [") +
-                     (*it)->foreground(0).color().name() + QLatin1Char(']');
+        for (QModelIndex up = node.parent(); up.isValid(); up = up.parent()) ++depth;
+        lines << QString(depth * 2, QLatin1Char(' ')) + TextOf(node) + QStringLiteral("  [") +
+                     node.data(Qt::ForegroundRole).value<QBrush>().color().name() + QLatin1Char(']');
     }
     return lines;
 }
 
-// The first node whose text starts with `text`, below `under` when given.
-inline QTreeWidgetItem* NodeStartingWith(QTreeWidget& tree, const QString& text, QTreeWidgetItem* under = nullptr) {
-    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
-        bool inside = under == nullptr;
-        for (const QTreeWidgetItem* up = (*it)->parent(); !inside && up != nullptr; up = up->parent())
-            inside = up == under;
-        if (inside && (*it)->text(0).startsWith(text)) return *it;
-    }
-    return nullptr;
+// The first node whose text starts with `text`, below `under` when given;
+// invalid when there is none.
+inline QModelIndex NodeStartingWith(const QTreeView& tree, const QString& text, const QModelIndex& under = {}) {
+    for (const QModelIndex& node : TreeNodes(tree, under))
+        if (TextOf(node).startsWith(text)) return node;
+    return {};
 }
 
 }  // namespace dorirav::testing
