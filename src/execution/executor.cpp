@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "execution/address_space.h"
 #include "runtime/library_operators.h"
 
 namespace dorirav {
@@ -14,22 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxLibraryArguments = 8;
 constexpr std::size_t kMinStackBytes = 16;
-
-// Stack words each library entry removes; -1 for the entry that is data.
-const std::array<std::int8_t, kLibraryEntryCount>& ArgumentCounts() {
-    static const auto counts = [] {
-        std::array<std::int8_t, kLibraryEntryCount> table{};
-        for (const LibraryEntryInfo& info : LibraryTable()) {
-            if (info.arguments.size() > kMaxLibraryArguments) {
-                throw std::logic_error("Library entry with too many arguments");
-            }
-            table[static_cast<std::size_t>(info.entry)] =
-                info.isData ? std::int8_t{-1} : static_cast<std::int8_t>(info.arguments.size());
-        }
-        return table;
-    }();
-    return counts;
-}
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -132,7 +117,10 @@ public:
     // registers and the regions' bounds are locals, so that they stay in
     // machine registers. Packing a few argument words into vector registers
     // takes more instructions than it saves, hence no SLP vectorising.
-    __attribute__((optimize("no-crossjumping", "no-tree-slp-vectorize"))) RunOutcome Execute(std::int32_t startOp) {
+#if defined(__GNUC__) && !defined(__clang__)
+    __attribute__((optimize("no-crossjumping", "no-tree-slp-vectorize")))
+#endif
+    RunOutcome Execute(std::int32_t startOp) {
 #define DORIRAV_PLAIN_LABELS                                                                            \
     &&PushEbp, &&PopEbp, &&MovEbpEsp, &&MovEspEbp, &&PushEax, &&PopEax, &&Ret, &&PushSlot, &&LoadSlot, \
     &&StoreSlot, &&PushFrame, &&LoadFrame, &&StoreFrame, &&PushImmediate, &&StoreThroughEax, &&CallEax, \
@@ -157,7 +145,7 @@ public:
         std::uint8_t* const stack = stack_;
         const std::uint32_t stackBytes = stackBytes_;
         const std::uint32_t stackLow = stackLow_;
-        const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = ArgumentCounts();
+        const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = LibraryArgumentCounts();
         LibraryDispatch& dispatch = dispatch_;
         // A table that empties during the run makes bound calls fail on
         // their handles, as calls through the dispatch would.
@@ -449,9 +437,24 @@ private:
 
 void InvalidValueReference() { throw EModelRunError("Invalid value reference"); }
 
+const std::array<std::int8_t, kLibraryEntryCount>& LibraryArgumentCounts() {
+    static const auto counts = [] {
+        std::array<std::int8_t, kLibraryEntryCount> table{};
+        for (const LibraryEntryInfo& info : LibraryTable()) {
+            if (info.arguments.size() > kMaxLibraryArguments) {
+                throw std::logic_error("Library entry with too many arguments");
+            }
+            table[static_cast<std::size_t>(info.entry)] =
+                info.isData ? std::int8_t{-1} : static_cast<std::int8_t>(info.arguments.size());
+        }
+        return table;
+    }();
+    return counts;
+}
+
 void ModelProgram::BindLibrary(std::span<const std::uint32_t> slotWords) {
     if (slotWords.size() != slotCount_) throw std::invalid_argument("Slot words do not match the program");
-    const auto& argumentCounts = ArgumentCounts();
+    const auto& argumentCounts = LibraryArgumentCounts();
     for (Op& op : ops_) {
         // Undo the last binding.
         if (op.code == OpCode::CallTestJz) {
@@ -487,7 +490,9 @@ std::uint32_t TracingDispatch::Call(LibraryEntry entry, std::span<const std::uin
     return result;
 }
 
-Executor::Executor(std::int32_t& currentLine, std::size_t stackBytes) : currentLine_(currentLine) {
+Executor::Executor(std::int32_t& currentLine, std::size_t stackBytes, ExecutorKind kind)
+    : currentLine_(currentLine), kind_(kind) {
+    SetKind(kind);
     if (stackBytes < kMinStackBytes || stackBytes > (std::size_t{1} << 28) || stackBytes % 4 != 0) {
         throw std::invalid_argument("Executor stack size out of range");
     }
@@ -508,6 +513,7 @@ RunOutcome Executor::Run(const ModelProgram& program, std::int32_t entryOffset, 
         bool& running;
         ~RunningGuard() { running = false; }
     } guard{running_};
+    if (kind_ == ExecutorKind::Native) return RunNative(program, entry, slots, dispatch);
     return Machine(program, slots, stack_, currentLine_, dispatch).Execute(startOp);
 }
 
