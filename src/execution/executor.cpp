@@ -454,6 +454,7 @@ const std::array<std::int8_t, kLibraryEntryCount>& LibraryArgumentCounts() {
 
 void ModelProgram::BindLibrary(std::span<const std::uint32_t> slotWords) {
     if (slotWords.size() != slotCount_) throw std::invalid_argument("Slot words do not match the program");
+    native_.reset();
     const auto& argumentCounts = LibraryArgumentCounts();
     for (Op& op : ops_) {
         // Undo the last binding.

@@ -271,8 +271,10 @@ public:
     void BindLibrary(std::span<const std::uint32_t> slotWords);
 
     // The program translated to machine code, made on first use and then
-    // kept with the program (and shared by its copies).
-    const NativeProgram& Native() const;
+    // kept with the program (and shared by its copies) until it is bound
+    // again. Library calls through slots that hold an entry's word in
+    // `slotWords` get that entry's fast path, behind a check of the word.
+    const NativeProgram& Native(std::span<const std::uint32_t> slotWords) const;
 
 private:
     friend class ProgramDecoder;

@@ -60,8 +60,8 @@ std::string_view ExecutorKindName(ExecutorKind kind) {
     return kind == ExecutorKind::Native ? "native" : "interpret";
 }
 
-const NativeProgram& ModelProgram::Native() const {
-    if (!native_) native_ = NativeProgram::Translate(*this);
+const NativeProgram& ModelProgram::Native(std::span<const std::uint32_t> slotWords) const {
+    if (!native_) native_ = NativeProgram::Translate(*this, slotWords);
     return *native_;
 }
 
@@ -75,7 +75,7 @@ void Executor::SetKind(ExecutorKind kind) {
 
 RunOutcome Executor::RunNative(const ModelProgram& program, std::uint32_t entry, std::span<std::uint32_t> slots,
                                LibraryDispatch& dispatch) {
-    const NativeProgram& native = program.Native();
+    const NativeProgram& native = program.Native(slots);
     if (!space_) space_ = std::make_unique<ModelAddressSpace>(stack_.size());
     std::uint8_t* const base = space_->Base();
     space_->EnsureSlotTable(slots.size_bytes());

@@ -62,7 +62,9 @@ struct NativeFrame {
 class NativeProgram {
 public:
     // Throws std::bad_alloc when no executable memory can be had.
-    static std::shared_ptr<const NativeProgram> Translate(const ModelProgram& program);
+    // `slotWords` choose the fast paths, as ModelProgram::Native says.
+    static std::shared_ptr<const NativeProgram> Translate(const ModelProgram& program,
+                                                          std::span<const std::uint32_t> slotWords);
     ~NativeProgram();
     NativeProgram(const NativeProgram&) = delete;
     NativeProgram& operator=(const NativeProgram&) = delete;

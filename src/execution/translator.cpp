@@ -20,6 +20,7 @@
 
 #include <xbyak/xbyak.h>
 
+#include "execution/fast_entries.h"
 #include "execution/native_program.h"
 
 namespace dorirav {
@@ -75,8 +76,9 @@ using namespace Xbyak::util;
 
 class Translator {
 public:
-    Translator(const ModelProgram& program, NativeProgram& native, Xbyak::CodeGenerator& code)
-        : program_(program), native_(native), c_(code), opLabels_(program.Ops().size()) {
+    Translator(const ModelProgram& program, std::span<const std::uint32_t> slotWords, NativeProgram& native,
+               Xbyak::CodeGenerator& code)
+        : program_(program), slotWords_(slotWords), native_(native), c_(code), opLabels_(program.Ops().size()) {
         c_.setDefaultJmpNEAR(true);
     }
 
@@ -154,6 +156,9 @@ private:
     }
 
     void EmitStubs() {
+        c_.L(threw_);
+        c_.mov(eax, static_cast<std::uint32_t>(NativeStatus::Threw));
+        c_.jmp(exit_);
         for (Stub& stub : stubs_) {
             c_.L(stub.label);
             c_.mov(FrameWord(offsetof(NativeFrame, faultOffset)), stub.offset);
@@ -277,8 +282,42 @@ private:
     void CallFused(const Op& op) {
         const std::int32_t* run = program_.SlotRuns().data() + op.extra;
         if (op.count > 0) PushSlots(op.offset, run, op.count);
+        const auto callee = static_cast<std::size_t>(run[op.count]);
         c_.mov(ebx, Slot(run[op.count]));
-        CallThroughEax(op.offset + 6 * op.count + 6);
+        const std::uint32_t callOffset = op.offset + 6 * op.count + 6;
+        if (callee >= slotWords_.size()) return CallThroughEax(callOffset);
+        const std::uint32_t entry = slotWords_[callee] - kLibraryBaseAddress;
+        const FastEntry fast = entry < kLibraryEntryCount ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
+        if (fast == nullptr) return CallThroughEax(callOffset);
+
+        // While the slot still holds that entry's word and its arguments lie
+        // on the stack, the fast path may do the call.
+        const std::uint32_t argumentBytes = 4 * static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
+        Xbyak::Label library, done;
+        c_.cmp(ebx, slotWords_[callee]);
+        c_.jne(library);
+        c_.mov(edx, r14d);
+        c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
+        c_.ja(library);
+        c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
+        c_.sub(esi, edx);
+        c_.cmp(esi, argumentBytes);
+        c_.jb(library);
+        c_.mov(rdi, r13);
+        c_.lea(rsi, ptr[r12 + r14]);
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(fast));
+        c_.call(rax);
+        c_.cmp(eax, kFastEntryDeclined);
+        c_.je(library);
+        c_.cmp(eax, kFastEntryThrew);
+        c_.je(threw_);
+        c_.add(r14d, argumentBytes);
+        c_.mov(ebx, eax);
+        c_.jmp(done);
+        c_.L(library);
+        CallThroughEax(callOffset);
+        c_.L(done);
     }
 
     // zf := AL is zero; the processor's zero flag is left the same.
@@ -392,21 +431,24 @@ private:
     }
 
     const ModelProgram& program_;
+    std::span<const std::uint32_t> slotWords_;
     NativeProgram& native_;
     Xbyak::CodeGenerator& c_;
     std::vector<Xbyak::Label> opLabels_;
     std::deque<Stub> stubs_;  // a deque, as labels must not move
     Xbyak::Label exit_;
+    Xbyak::Label threw_;  // exits with NativeStatus::Threw
 };
 
 NativeProgram::NativeProgram() = default;
 NativeProgram::~NativeProgram() = default;
 
-std::shared_ptr<const NativeProgram> NativeProgram::Translate(const ModelProgram& program) {
+std::shared_ptr<const NativeProgram> NativeProgram::Translate(const ModelProgram& program,
+                                                              std::span<const std::uint32_t> slotWords) {
     std::shared_ptr<NativeProgram> native(new NativeProgram());
     try {
         native->code_ = std::make_unique<Code>(CodeBound(program));
-        Translator(program, *native, native->code_->generator).Translate();
+        Translator(program, slotWords, *native, native->code_->generator).Translate();
     } catch (const Xbyak::Error&) {
         throw std::bad_alloc();
     }

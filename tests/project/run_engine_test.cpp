@@ -70,6 +70,25 @@ TEST_F(RunEngineTest, WithoutTemporalDataTheRunHasOneMainStep) {
     EXPECT_TRUE(manager.GetFileAccess().ParseLibs.Empty());  // nothing to save, no run library entry
 }
 
+TEST_F(RunEngineTest, ModelsRunAsThePreferenceSaysUnlessAWayWasChosen) {
+    EXPECT_EQ(engine.ExecutorInUse(), DefaultExecutorKind());
+    manager.GetSettings().Write(setting::Executor, 0);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Interpret);
+    engine.ChooseExecutor(ExecutorKind::Native);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Native);
+    engine.ChooseExecutor(std::nullopt);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Interpret);
+
+    TOMEDObject* a = AddModelled(node, "A", counter);
+    std::vector<double> outs;
+    for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+        engine.ChooseExecutor(kind);
+        ASSERT_TRUE(Run(3));
+        outs.push_back(Scalar(a, "Out"));
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+}
+
 TEST_F(RunEngineTest, LinksIntoOneInputAreSummedAndScaledByTheirPercentage) {
     struct Case {
         int first;
