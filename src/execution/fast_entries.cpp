@@ -46,16 +46,15 @@ bool PlainMatrix(const TOMEValue* v) {
     return v != nullptr && v->Flags() == VF_MATRIX && v->HasData() && v->Temporal() == nullptr;
 }
 
-// Sends the notice the library sends after a store into `v`, when it is due,
-// with the current line where the library would see it. Answers `result`,
-// or kFastEntryThrew with the exception kept in the frame.
-template <class Notice>
-std::uint32_t Announced(NativeFrame* frame, const TOMEValue& v, std::uint32_t result, Notice notice) {
-    if (v.UpdateLocked || !v.InMainList) return result;
+// Runs a change that may send notices, with the current line where the
+// library would see it. Answers `result`, or kFastEntryThrew with the
+// exception a notice threw kept in the frame.
+template <class Change>
+std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
     NativeCalls& calls = *frame->calls;
     std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
     try {
-        notice();
+        change();
     } catch (...) {
         calls.error = std::current_exception();
         return kFastEntryThrew;
@@ -63,8 +62,47 @@ std::uint32_t Announced(NativeFrame* frame, const TOMEValue& v, std::uint32_t re
     return result;
 }
 
+bool NoticesDue(const TOMEValue& v) { return !v.UpdateLocked && v.InMainList; }
+
+// Sends the notice the library sends after a store into `v`, when it is due.
+template <class Notice>
+std::uint32_t Announced(NativeFrame* frame, const TOMEValue& v, std::uint32_t result, Notice notice) {
+    return NoticesDue(v) ? Guarded(frame, result, notice) : result;
+}
+
 std::uint32_t StoredScalar(NativeFrame* frame, TOMEValue& res) {
     return Announced(frame, res, 0, [&res] { library::NotifyElementChanged(res, 1, 1); });
+}
+
+// True when the library stores v into an element of `precision` directly.
+bool StoresDirectly(ValuePrecType precision, double v) {
+    switch (precision) {
+    case VP_BYTE: {
+        std::uint8_t element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_INTEGER: {
+        std::int16_t element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_SINGLE: {
+        float element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_DOUBLE: break;
+    }
+    return true;
+}
+
+// A plain scalar result given `precision` and then v, as the library shapes
+// and stores its scalar results; v must store directly.
+std::uint32_t StoreResult(NativeFrame* frame, TOMEValue& res, ValuePrecType precision, double v) {
+    if (res.Precision() != precision) {
+        const std::uint32_t reshaped = Guarded(frame, 0, [&res, precision] { res.SetPrecision(precision, true); });
+        if (reshaped != 0) return reshaped;
+    }
+    library::TryStoreDirectAt(res, 0, v);
+    return StoredScalar(frame, res);
 }
 
 double Scalar(const TOMEValue& v) { return library::ElementAtOffset(v, 0); }
@@ -81,14 +119,12 @@ std::uint32_t Arithmetic(NativeFrame* frame, const std::uint8_t* top) noexcept {
     TOMEValue* res = arguments.Value(2);
     if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
     const ValuePrecType precision = Quotient ? VP_DOUBLE : WiderPrecision(a->Precision(), b->Precision());
-    if (res->Precision() != precision) return kFastEntryDeclined;
     const double x = Scalar(*a);
     const double y = Scalar(*b);
     if (Quotient && y == 0) return kFastEntryDeclined;
     const double result = Op()(x, y);
-    if (!std::isfinite(result)) return kFastEntryDeclined;
-    if (!library::TryStoreDirectAt(*res, 0, result)) return kFastEntryDeclined;
-    return StoredScalar(frame, *res);
+    if (!std::isfinite(result) || !StoresDirectly(precision, result)) return kFastEntryDeclined;
+    return StoreResult(frame, *res, precision, result);
 }
 
 // res = 1 when the relation holds, else 0, into a byte scalar; NaNs, which
@@ -99,13 +135,11 @@ std::uint32_t Comparison(NativeFrame* frame, const std::uint8_t* top) noexcept {
     TOMEValue* a = arguments.Value(0);
     TOMEValue* b = arguments.Value(1);
     TOMEValue* res = arguments.Value(2);
-    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res) || res->Precision() != VP_BYTE)
-        return kFastEntryDeclined;
+    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
     const double x = Scalar(*a);
     const double y = Scalar(*b);
     if (std::isunordered(x, y)) return kFastEntryDeclined;
-    res->ElementsAs<std::uint8_t>()[0] = Relation()(x, y) ? 1 : 0;
-    return StoredScalar(frame, *res);
+    return StoreResult(frame, *res, VP_BYTE, Relation()(x, y) ? 1 : 0);
 }
 
 std::uint32_t Assign(NativeFrame* frame, const std::uint8_t* top) noexcept {
@@ -139,9 +173,10 @@ std::uint32_t AccessElement(NativeFrame* frame, TOMEValue* num, TOMEValue* matri
         return Announced(frame, *matrix, 0,
                          [matrix, column, row] { library::NotifyElementChanged(*matrix, column, row); });
     }
-    if (num->Precision() != WiderPrecision(matrix->Precision(), num->Precision())) return kFastEntryDeclined;
-    if (!library::TryStoreDirectAt(*num, 0, library::ElementAtOffset(*matrix, offset))) return kFastEntryDeclined;
-    return StoredScalar(frame, *num);
+    const ValuePrecType precision = WiderPrecision(matrix->Precision(), num->Precision());
+    const double element = library::ElementAtOffset(*matrix, offset);
+    if (!StoresDirectly(precision, element)) return kFastEntryDeclined;
+    return StoreResult(frame, *num, precision, element);
 }
 
 std::uint32_t Array2Index(NativeFrame* frame, const std::uint8_t* top) noexcept {

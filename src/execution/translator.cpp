@@ -18,6 +18,8 @@
 #include <string>
 #include <type_traits>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xbyak/xbyak.h>
 
 #include "execution/fast_entries.h"
@@ -27,8 +29,36 @@ namespace dorirav {
 
 static_assert(std::is_standard_layout_v<NativeFrame>, "translated code reads the frame by field offsets");
 
+// The machine code lives in pages of its own, writable while it is made and
+// then only readable and executable: no other data shares a page with it,
+// which would either fault or make every write look like a change of code.
+class CodePages {
+public:
+    explicit CodePages(std::size_t bytes) {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        bytes_ = (bytes + page - 1) / page * page;
+        void* pages = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::bad_alloc();
+        pages_ = static_cast<std::uint8_t*>(pages);
+    }
+    ~CodePages() { munmap(pages_, bytes_); }
+    CodePages(const CodePages&) = delete;
+    CodePages& operator=(const CodePages&) = delete;
+
+    std::uint8_t* Pages() const { return pages_; }
+    std::size_t Bytes() const { return bytes_; }
+    void MakeExecutable() const {
+        if (mprotect(pages_, bytes_, PROT_READ | PROT_EXEC) != 0) throw std::bad_alloc();
+    }
+
+private:
+    std::uint8_t* pages_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 struct NativeProgram::Code {
-    explicit Code(std::size_t bytes) : generator(bytes, Xbyak::DontSetProtectRWE) {}
+    explicit Code(std::size_t bytes) : pages(bytes), generator(pages.Bytes(), pages.Pages()) {}
+    CodePages pages;
     Xbyak::CodeGenerator generator;
 };
 
@@ -92,7 +122,6 @@ public:
         }
         EmitStubs();
         c_.ready();
-        c_.setProtectModeRE();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
         for (std::uint32_t offset = 0; offset <= program_.CodeSize(); ++offset) {
@@ -449,6 +478,7 @@ std::shared_ptr<const NativeProgram> NativeProgram::Translate(const ModelProgram
     try {
         native->code_ = std::make_unique<Code>(CodeBound(program));
         Translator(program, slotWords, *native, native->code_->generator).Translate();
+        native->code_->pages.MakeExecutable();
     } catch (const Xbyak::Error&) {
         throw std::bad_alloc();
     }
