@@ -1,6 +1,8 @@
 // Compile speed: a generated 20,000-line model through the whole compile
 // driver (scanner, parser, code generation, optimiser, conversion), reported
-// as formula lines per second, beside a plain read of the same text.
+// as formula lines per second, beside a plain read of the same text and the
+// translation of the compiled image to machine code, which runs once per
+// model per system run and so must cost less than compiling it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include <vector>
 
 #include "compiler/compile_driver.h"
+#include "execution/executor.h"
+#include "execution/native_program.h"
 
 namespace {
 
@@ -97,7 +101,38 @@ void ReadGeneratedModel(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Decoding the compiled image and translating it to machine code, with the
+// slot words a loader gives it.
+void TranslateGeneratedModel(benchmark::State& state) {
+    const std::vector<std::string> model = GeneratedModel();
+    const CompileResult compiled = CompileFormula(model);
+    if (!compiled.converted) {
+        state.SkipWithError("not converted");
+        return;
+    }
+    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(compiled.image.data()),
+                                              compiled.image.size());
+    std::vector<std::uint32_t> slots(compiled.imageSlots.size());
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+        slots[slot] = slot < dorirav::kLibraryEntryCount
+                          ? dorirav::LibrarySlotWord(static_cast<dorirav::LibraryEntry>(slot))
+                          : dorirav::kFirstValueHandle + static_cast<std::uint32_t>(slot);
+    }
+    const std::int32_t entries[] = {compiled.mainEntry};
+    std::size_t codeBytes = 0;
+    for (auto _ : state) {
+        dorirav::ModelProgram program = dorirav::ModelProgram::Decode(image, slots.size(), entries);
+        program.BindLibrary(slots);
+        codeBytes = program.Native(slots).CodeBytes();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.size()));
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["machine_code_bytes"] = static_cast<double>(codeBytes);
+}
+
 BENCHMARK(ReadGeneratedModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileGeneratedModel)->ArgName("optimise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(TranslateGeneratedModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

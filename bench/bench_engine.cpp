@@ -88,13 +88,13 @@ private:
     TOMEClass* node_ = nullptr;
 };
 
-constexpr int kLoopIterations = 10000000;
+constexpr int kLoopIterations = 30000000;
 
 const char* const kScalarLoop =
     "function Main() {\r\n"
     "  i = 0;\r\n"
     "  s = 0;\r\n"
-    "  while (i < 10000000) {\r\n"
+    "  while (i < 30000000) {\r\n"
     "    s = s + 3;\r\n"
     "    if (s > 1000) {\r\n"
     "      s = s - 1000;\r\n"
@@ -110,6 +110,7 @@ void BM_ScalarLoopModel(benchmark::State& state) {
     project.AddTemplate("Total", datatype::Output);
     TOMEDObject* object = project.AddObject("Loop", project.AddModel(kScalarLoop));
     RunEngine engine(project.Manager());
+    engine.ChooseExecutor(static_cast<ExecutorKind>(state.range(0)));
     // As inside a system run, where each model is decoded once.
     project.Manager().GetRunClock().SetRunning(true);
     for (auto _ : state) {
@@ -118,7 +119,8 @@ void BM_ScalarLoopModel(benchmark::State& state) {
     state.counters["Total"] = object->DataInstances.ItemAt(0)->Value->GetScalar();
     state.SetItemsProcessed(state.iterations() * kLoopIterations);
 }
-BENCHMARK(BM_ScalarLoopModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: 0 interpreted, 1 machine code.
+BENCHMARK(BM_ScalarLoopModel)->ArgName("native")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same loop in Lua 5.4; the time includes starting the interpreter.
 void BM_ScalarLoopLua(benchmark::State& state) {
@@ -157,6 +159,7 @@ void BM_EngineScale(benchmark::State& state) {
     }
     TOMEManager& manager = project.Manager();
     RunEngine engine(manager);
+    engine.ChooseExecutor(static_cast<ExecutorKind>(state.range(1)));
     for (auto _ : state) {
         PrepareRunPeriod(manager, std::nullopt, std::nullopt);
         manager.GetRunClock().StepCount = kSteps;
@@ -167,7 +170,13 @@ void BM_EngineScale(benchmark::State& state) {
     state.counters["per_object_step"] =
         benchmark::Counter(objectSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EngineScale)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Arguments: objects; 0 interpreted, 1 machine code.
+BENCHMARK(BM_EngineScale)
+    ->ArgNames({"objects", "native"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Host services that only time the window's turns: the longest stretch the
 // run kept the window waiting is how late Pause, Stop or a progress update

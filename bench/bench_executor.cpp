@@ -75,14 +75,15 @@ void BM_Executor(benchmark::State& state) {
     const std::int32_t entry = 0;
     const ModelProgram program = ModelProgram::Decode(image, kSlotCount, std::span(&entry, 1));
     std::int32_t line = 0;
-    Executor executor(line);
+    Executor executor(line, kDefaultStackBytes, static_cast<ExecutorKind>(state.range(0)));
     CheapDispatch dispatch;
     std::vector<std::uint32_t> slots = SlotWords();
     for (auto _ : state) benchmark::DoNotOptimize(executor.Run(program, entry, slots, dispatch));
     benchmark::DoNotOptimize(dispatch.Sum());
     state.SetItemsProcessed(state.iterations() * kStatements);
 }
-BENCHMARK(BM_Executor);
+// Argument: 0 interpreted, 1 machine code.
+BENCHMARK(BM_Executor)->ArgName("native")->Arg(0)->Arg(1);
 
 // The same calls made directly, each with its line record and its arguments
 // read from the slot words.

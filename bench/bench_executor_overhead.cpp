@@ -83,6 +83,7 @@ private:
 void BM_ModelThroughLoader(benchmark::State& state) {
     StatementsProject project;
     RunEngine engine(project.Manager());
+    engine.ChooseExecutor(static_cast<ExecutorKind>(state.range(0)));
     // As inside a system run, where each model is decoded once.
     project.Manager().GetRunClock().SetRunning(true);
     for (auto _ : state) {
@@ -91,7 +92,8 @@ void BM_ModelThroughLoader(benchmark::State& state) {
     state.counters["A"] = project.Value(0).GetScalar();
     state.SetItemsProcessed(state.iterations() * kStatements);
 }
-BENCHMARK(BM_ModelThroughLoader);
+// Argument: 0 interpreted, 1 machine code.
+BENCHMARK(BM_ModelThroughLoader)->ArgName("native")->Arg(0)->Arg(1);
 
 [[gnu::noinline]] void Drive(TOMEValue& a, TOMEValue& b, TOMEValue& c, TOMEValue& temporary,
                              volatile std::int32_t& line) {

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqscintilla2-qt6-dev
-  libzip-dev libsimpleini-dev libgdal-dev gdal-bin
+  libzip-dev libsimpleini-dev libgdal-dev gdal-bin libxbyak-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   bison flex clang libclang-rt-14-dev
   binutils gcc-multilib g++-multilib

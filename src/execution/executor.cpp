@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "execution/address_space.h"
 #include "runtime/library_operators.h"
 
 namespace dorirav {
@@ -14,22 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxLibraryArguments = 8;
 constexpr std::size_t kMinStackBytes = 16;
-
-// Stack words each library entry removes; -1 for the entry that is data.
-const std::array<std::int8_t, kLibraryEntryCount>& ArgumentCounts() {
-    static const auto counts = [] {
-        std::array<std::int8_t, kLibraryEntryCount> table{};
-        for (const LibraryEntryInfo& info : LibraryTable()) {
-            if (info.arguments.size() > kMaxLibraryArguments) {
-                throw std::logic_error("Library entry with too many arguments");
-            }
-            table[static_cast<std::size_t>(info.entry)] =
-                info.isData ? std::int8_t{-1} : static_cast<std::int8_t>(info.arguments.size());
-        }
-        return table;
-    }();
-    return counts;
-}
 
 std::string Hex(std::uint32_t value) {
     char text[16];
@@ -162,7 +147,7 @@ public:
         std::uint8_t* const stack = stack_;
         const std::uint32_t stackBytes = stackBytes_;
         const std::uint32_t stackLow = stackLow_;
-        const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = ArgumentCounts();
+        const std::array<std::int8_t, kLibraryEntryCount>& argumentCounts = LibraryArgumentCounts();
         LibraryDispatch& dispatch = dispatch_;
         // A table that empties during the run makes bound calls fail on
         // their handles, as calls through the dispatch would.
@@ -454,9 +439,25 @@ private:
 
 void InvalidValueReference() { throw EModelRunError("Invalid value reference"); }
 
+const std::array<std::int8_t, kLibraryEntryCount>& LibraryArgumentCounts() {
+    static const auto counts = [] {
+        std::array<std::int8_t, kLibraryEntryCount> table{};
+        for (const LibraryEntryInfo& info : LibraryTable()) {
+            if (info.arguments.size() > kMaxLibraryArguments) {
+                throw std::logic_error("Library entry with too many arguments");
+            }
+            table[static_cast<std::size_t>(info.entry)] =
+                info.isData ? std::int8_t{-1} : static_cast<std::int8_t>(info.arguments.size());
+        }
+        return table;
+    }();
+    return counts;
+}
+
 void ModelProgram::BindLibrary(std::span<const std::uint32_t> slotWords) {
     if (slotWords.size() != slotCount_) throw std::invalid_argument("Slot words do not match the program");
-    const auto& argumentCounts = ArgumentCounts();
+    native_.reset();
+    const auto& argumentCounts = LibraryArgumentCounts();
     for (Op& op : ops_) {
         // Undo the last binding.
         if (op.code == OpCode::CallTestJz) {
@@ -492,7 +493,9 @@ std::uint32_t TracingDispatch::Call(LibraryEntry entry, std::span<const std::uin
     return result;
 }
 
-Executor::Executor(std::int32_t& currentLine, std::size_t stackBytes) : currentLine_(currentLine) {
+Executor::Executor(std::int32_t& currentLine, std::size_t stackBytes, ExecutorKind kind)
+    : currentLine_(currentLine), kind_(kind) {
+    SetKind(kind);
     if (stackBytes < kMinStackBytes || stackBytes > (std::size_t{1} << 28) || stackBytes % 4 != 0) {
         throw std::invalid_argument("Executor stack size out of range");
     }
@@ -513,6 +516,7 @@ RunOutcome Executor::Run(const ModelProgram& program, std::int32_t entryOffset, 
         bool& running;
         ~RunningGuard() { running = false; }
     } guard{running_};
+    if (kind_ == ExecutorKind::Native) return RunNative(program, entry, slots, dispatch);
     return Machine(program, slots, stack_, currentLine_, dispatch).Execute(startOp);
 }
 

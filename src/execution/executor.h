@@ -18,8 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -30,6 +33,8 @@
 namespace dorirav {
 
 class TOMEValue;
+class NativeProgram;
+class ModelAddressSpace;
 
 // Where the slot table lies; EDI holds this address for the whole run.
 inline constexpr std::uint32_t kSlotTableAddress = 0x00400000;
@@ -80,6 +85,9 @@ struct LibraryFunction<Function> {
         }(std::index_sequence_for<Parameters...>{});
     }
 };
+
+// Stack words each library entry removes; -1 for the entry that is data.
+const std::array<std::int8_t, kLibraryEntryCount>& LibraryArgumentCounts();
 
 // The word a library slot holds for the executor.
 inline constexpr std::uint32_t LibrarySlotWord(LibraryEntry entry) {
@@ -145,7 +153,14 @@ public:
     // The values the handles of value arguments name, for a dispatch that
     // takes them so; empty otherwise. Read at every call, as it may change
     // between calls.
-    std::span<TOMEValue* const> ValueTable() const { return valueTable_; }
+    std::span<TOMEValue* const> ValueTable() const { return {valueTable_.values, valueTable_.count}; }
+
+    // The value table as translated code reads it at every call.
+    struct ValueTableView {
+        TOMEValue* const* values = nullptr;
+        std::size_t count = 0;
+    };
+    const ValueTableView* ValueTableCell() const { return &valueTable_; }
 
     // A stop requested during a call ends the running model after that call.
     void RequestStop() { stopRequested_ = true; }
@@ -154,11 +169,11 @@ public:
 
 protected:
     explicit LibraryDispatch(const DirectEntryTable& directEntries) : directEntries_(&directEntries) {}
-    void SetValueTable(std::span<TOMEValue* const> values) { valueTable_ = values; }
+    void SetValueTable(std::span<TOMEValue* const> values) { valueTable_ = {values.data(), values.size()}; }
 
 private:
     const DirectEntryTable* directEntries_ = nullptr;
-    std::span<TOMEValue* const> valueTable_;
+    ValueTableView valueTable_;
     bool stopRequested_ = false;
 };
 
@@ -255,6 +270,12 @@ public:
     // since code can store into the slot table.
     void BindLibrary(std::span<const std::uint32_t> slotWords);
 
+    // The program translated to machine code, made on first use and then
+    // kept with the program (and shared by its copies) until it is bound
+    // again. Library calls through slots that hold an entry's word in
+    // `slotWords` get that entry's fast path, behind a check of the word.
+    const NativeProgram& Native(std::span<const std::uint32_t> slotWords) const;
+
 private:
     friend class ProgramDecoder;
     ModelProgram() = default;
@@ -264,7 +285,20 @@ private:
     std::vector<std::int32_t> opAtOffset_;  // one per code byte, plus the end of the code
     std::vector<std::string> faultTexts_;
     std::vector<std::int32_t> slotRuns_;
+    mutable std::shared_ptr<const NativeProgram> native_;
 };
+
+// How an Executor runs programs: by interpreting the decoded ops, or by
+// running their translation to machine code. Native is available only on
+// x86-64.
+enum class ExecutorKind : std::uint8_t { Interpret, Native };
+
+bool NativeExecutionAvailable();
+// Native where it is available, else Interpret.
+ExecutorKind DefaultExecutorKind();
+// "interpret" or "native" (when available); nullopt for anything else.
+std::optional<ExecutorKind> ParseExecutorKind(std::string_view name);
+std::string_view ExecutorKindName(ExecutorKind kind);
 
 struct RunOutcome {
     std::uint32_t eax = 0;
@@ -275,7 +309,15 @@ class Executor {
 public:
     // The LineNumber slot's cell is `currentLine`: the code's line records go
     // straight into it.
-    explicit Executor(std::int32_t& currentLine, std::size_t stackBytes = kDefaultStackBytes);
+    explicit Executor(std::int32_t& currentLine, std::size_t stackBytes = kDefaultStackBytes,
+                      ExecutorKind kind = DefaultExecutorKind());
+    ~Executor();
+    Executor(const Executor&) = delete;
+    Executor& operator=(const Executor&) = delete;
+
+    ExecutorKind Kind() const { return kind_; }
+    // Throws std::invalid_argument for Native where it is not available.
+    void SetKind(ExecutorKind kind);
 
     // Calls the function at `entryOffset` (one of the entries the program was
     // decoded for) with EDI at the slot table, whose words are `slots`; the
@@ -285,8 +327,14 @@ public:
                    LibraryDispatch& dispatch);
 
 private:
+    RunOutcome RunNative(const ModelProgram& program, std::uint32_t entry, std::span<std::uint32_t> slots,
+                         LibraryDispatch& dispatch);
+
     std::int32_t& currentLine_;
     std::vector<std::uint8_t> stack_;
+    ExecutorKind kind_;
+    // The model's address space for native runs, reserved on the first one.
+    std::unique_ptr<ModelAddressSpace> space_;
     bool running_ = false;
 };
 

@@ -119,6 +119,10 @@ public:
     // one (no window) the error is only reported.
     void SetEditModel(EditModelFn editModel) { editModel_ = std::move(editModel); }
 
+    // Interpreted or native; the translation is kept with each cached model.
+    void SetExecutorKind(ExecutorKind kind) { executor_.SetKind(kind); }
+    ExecutorKind GetExecutorKind() const { return executor_.Kind(); }
+
     // Runs the phase's entry of the object's model. False only when an error
     // was raised inside the model's code (the run clock's RunFailed is then
     // set); a model that cannot be loaded is reported and skipped.

@@ -92,6 +92,7 @@ bool RunEngine::RunSystem() {
             TOMEParseLib* runLib = manager_.GetFileAccess().SaveValues.Empty() ? nullptr : CreateRunLib();
             clock.SetRunning(true);
             loader_.ClearCache();
+            loader_.SetExecutorKind(ExecutorInUse());
             if (manager_.GetSettings().DebugInfo &&
                 !runState.OpenRunTimeLog(std::filesystem::path(manager_.GetProjectFolder()) / "runtimes.txt"))
                 runState.LogSystemInfo("Could not create runtimes.txt");
@@ -118,9 +119,17 @@ bool RunEngine::RunSystem() {
     return !clock.RunFailed;
 }
 
+ExecutorKind RunEngine::ExecutorInUse() const {
+    if (executorChoice_) return *executorChoice_;
+    return manager_.GetSettings().Read(setting::Executor) == 0 ? ExecutorKind::Interpret : DefaultExecutorKind();
+}
+
 bool RunEngine::RunModel(int phase, TOMEDObject& object, TOMEParseLib* runLib) {
     const bool inRun = !manager_.GetRunClock().IsStopped();
-    if (!inRun) loader_.ClearCache();
+    if (!inRun) {
+        loader_.ClearCache();
+        loader_.SetExecutorKind(ExecutorInUse());
+    }
     const bool succeeded = loader_.RunModel(phase, object, runLib);
     if (!inRun) loader_.ClearCache();
     return succeeded;

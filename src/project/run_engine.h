@@ -61,6 +61,13 @@ public:
     // Duration::max() lets them through only between steps.
     void SetEventInterval(Duration interval) { eventInterval_ = interval; }
 
+    // How models run from the next run on: a choice made here (the command
+    // line's) stands over the project's "Executor" preference; nullopt goes
+    // back to the preference.
+    void ChooseExecutor(std::optional<ExecutorKind> kind) { executorChoice_ = kind; }
+    // The way models run in the next run.
+    ExecutorKind ExecutorInUse() const;
+
     // One complete run with the run clock's current settings. False when the
     // run failed or was refused (the clock's RunFailed tells the same).
     bool RunSystem();
@@ -106,6 +113,7 @@ private:
     // The manager as the loader sees it; made before the loader.
     std::unique_ptr<ModelRunContext> runContext_;
     ModelLoader loader_;
+    std::optional<ExecutorKind> executorChoice_;
     Duration eventInterval_ = kDefaultEventInterval;
     std::chrono::steady_clock::time_point lastEvents_;
     // Objects (or, for parents, instances) being brought up to date.

@@ -36,6 +36,8 @@ inline constexpr SettingKey DebugInfo{"Settings", "Debug info", 0};
 inline constexpr SettingKey ShowIDs{"Settings", "Show IDs", 0};
 inline constexpr SettingKey ShowRunInStatusBar{"Run", "Show run in status bar", 1};
 inline constexpr SettingKey ShowRunTimes{"Run", "Show run times", 0};
+// How models run: 0 interpreted, 1 as machine code where the processor allows.
+inline constexpr SettingKey Executor{"Run", "Executor", 1};
 
 // Read where they are used. Colours have red in bits 0-7, green in 8-15 and
 // blue in 16-23.

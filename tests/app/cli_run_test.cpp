@@ -95,6 +95,10 @@ TEST_F(CliRunTest, RunFilePrintsEveryTemplatesFinalValue) {
         {{"--steps", "4", "--precision", "integer"},
          {"Level = DOUBLE SCALAR 0 1 1 1.00000", "Rate = INTEGER SCALAR 0 1 1 0",
           "_Steps = DOUBLE SCALAR 0 1 1 4.00000"}},
+        {{"--steps", "4", "--executor", "interpret"},
+         {"Level = DOUBLE SCALAR 0 1 1 1.00000", "Rate = BYTE SCALAR 0 1 1 0", "_Steps = DOUBLE SCALAR 0 1 1 4.00000"}},
+        {{"--steps", "4", "--executor", "native"},
+         {"Level = DOUBLE SCALAR 0 1 1 1.00000", "Rate = BYTE SCALAR 0 1 1 0", "_Steps = DOUBLE SCALAR 0 1 1 4.00000"}},
     };
     for (const Case& c : cases) {
         Lines arguments = {"run-file", model};
@@ -115,6 +119,7 @@ TEST_F(CliRunTest, RunFileFailsOnBadInputAndModelErrors) {
     EXPECT_EQ(Tool({"run-file", PathOf("missing.vd")}).exitCode, 1);
     EXPECT_EQ(Tool({"run-file", model, "--steps", "0"}).exitCode, 2);
     EXPECT_EQ(Tool({"run-file", model, "--step", "weekly"}).exitCode, 2);
+    EXPECT_EQ(Tool({"run-file", model, "--executor", "jit"}).exitCode, 2);
     EXPECT_EQ(Tool({"run-file", model, "--start", "31/2/2000"}).exitCode, 2);
 }
 

@@ -242,18 +242,21 @@ TEST(ExecutorTest, DirectEntriesSeeWhatCallSees) {
     for (const testing::ImageCase& image : images) {
         SCOPED_TRACE(image.name);
         const TracedRun expected = RunImage(image.image, image.testAnswers);
-        std::int32_t line = 0;
-        Executor executor(line);
-        std::vector<std::uint32_t> slots = testing::SlotWords(image.image.slotCount);
-        DirectEntryDispatch direct(image.testAnswers, line);
-        const RunOutcome outcome = executor.Run(DecodeImage(image.image), image.image.entry, slots, direct);
-        EXPECT_EQ(direct.Calls(), expected.calls);
-        EXPECT_EQ(outcome.eax, expected.outcome.eax);
-        EXPECT_EQ(line, expected.line);
-        slotEntryCalls += direct.slotEntryCalls;
+        for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+            SCOPED_TRACE(ExecutorKindName(kind));
+            std::int32_t line = 0;
+            Executor executor(line, kDefaultStackBytes, kind);
+            std::vector<std::uint32_t> slots = testing::SlotWords(image.image.slotCount);
+            DirectEntryDispatch direct(image.testAnswers, line);
+            const RunOutcome outcome = executor.Run(DecodeImage(image.image), image.image.entry, slots, direct);
+            EXPECT_EQ(direct.Calls(), expected.calls);
+            EXPECT_EQ(outcome.eax, expected.outcome.eax);
+            EXPECT_EQ(line, expected.line);
+            if (kind == ExecutorKind::Interpret) slotEntryCalls += direct.slotEntryCalls;
+        }
     }
     EXPECT_EQ(RunImage(images.back().image).outcome.eax, ValueHandle(80));
-    EXPECT_GT(slotEntryCalls, 0) << "fused calls go through the slot entries";
+    EXPECT_GT(slotEntryCalls, 0) << "the interpreter's fused calls go through the slot entries";
 }
 
 // A dispatch that answers Test with 1 and asks to stop at a given call.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "model/calendar.h"
 #include "model/temporal.h"
@@ -68,6 +69,47 @@ TEST_F(RunEngineTest, WithoutTemporalDataTheRunHasOneMainStep) {
     EXPECT_EQ(a->LastRunID, kFinalisationKey);
     EXPECT_EQ(manager.ReadSettingInteger("Run", "LastID", -1), 0);
     EXPECT_TRUE(manager.GetFileAccess().ParseLibs.Empty());  // nothing to save, no run library entry
+}
+
+// Records the changes announced of values.
+class NoticeRecorder final : public ProjectObserver {
+public:
+    void ProjectChanged(const ChangeNotice& notice) override {
+        if (dynamic_cast<const TOMEValue*>(notice.item) != nullptr)
+            valueChanges.emplace_back(notice.operation, notice.kind, notice.column, notice.row);
+    }
+    void CommitEdits() override {}
+    void ModifiedChanged() override {}
+
+    std::vector<std::tuple<int, int, int, int>> valueChanges;
+};
+
+TEST_F(RunEngineTest, ModelsRunAsThePreferenceSaysUnlessAWayWasChosen) {
+    EXPECT_EQ(engine.ExecutorInUse(), DefaultExecutorKind());
+    manager.GetSettings().Write(setting::Executor, 0);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Interpret);
+    engine.ChooseExecutor(ExecutorKind::Native);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Native);
+    engine.ChooseExecutor(std::nullopt);
+    EXPECT_EQ(engine.ExecutorInUse(), ExecutorKind::Interpret);
+
+    // Both ways give the same values and announce the same changes of them.
+    TOMEDObject* a = AddModelled(node, "A", counter);
+    NoticeRecorder recorder;
+    manager.SetObserver(&recorder);
+    std::vector<double> outs;
+    std::vector<std::vector<std::tuple<int, int, int, int>>> notices;
+    for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+        engine.ChooseExecutor(kind);
+        recorder.valueChanges.clear();
+        ASSERT_TRUE(Run(3));
+        outs.push_back(Scalar(a, "Out"));
+        notices.push_back(recorder.valueChanges);
+    }
+    manager.SetObserver(nullptr);
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_FALSE(notices[0].empty());
+    EXPECT_EQ(notices[0], notices[1]);
 }
 
 TEST_F(RunEngineTest, LinksIntoOneInputAreSummedAndScaledByTheirPercentage) {

@@ -150,6 +150,15 @@ void ConfigureRun(Session& session, const Arguments& arguments) {
         manager.WriteSettingString("Run", "Last Run Description", *description);
 }
 
+// The --executor choice, when one was made; native only where it is available.
+std::optional<ExecutorKind> ExecutorOption(const Arguments& arguments) {
+    if (arguments.Option("--executor") == nullptr) return std::nullopt;
+    const auto kind = static_cast<ExecutorKind>(ChoiceOption(arguments, "--executor", {"interpret", "native"}, 0));
+    if (kind == ExecutorKind::Native && !NativeExecutionAvailable())
+        throw UsageError("--executor native is not available on this processor");
+    return kind;
+}
+
 }  // namespace
 
 void PrintRunMessages() {
@@ -171,7 +180,7 @@ bool RunWithProgress(TOMEManager& manager) {
 }
 
 int CommandRun(const Words& words) {
-    const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed", "--name", "--description"},
+    const Arguments arguments = ParseArguments(words, {"--start", "--finish", "--seed", "--name", "--description", "--executor"},
                                                {"--save", "--yes"}, {"--objects", "--exclude", "--save-values"});
     const std::string& path = arguments.At(0, "PROJECT.zud");
     const std::optional<double> start = DateOption(arguments, "--start");
@@ -182,6 +191,7 @@ int CommandRun(const Words& words) {
     if (arguments.Option("--seed") != nullptr)
         library::TheLibrary().SeedRandom(NumberOption<std::uint64_t>(arguments, "--seed", 0, 0));
     TOMEManager& manager = session.Manager();
+    manager.GetRunEngine().ChooseExecutor(ExecutorOption(arguments));
     if (const std::optional<std::string> problem = PrepareRunPeriod(manager, start, finish))
         throw CommandError(*problem);
 
@@ -193,7 +203,7 @@ int CommandRun(const Words& words) {
 }
 
 int CommandRunFile(const Words& words) {
-    const Arguments arguments = ParseArguments(words, {"--steps", "--start", "--step", "--precision"}, {"--yes"});
+    const Arguments arguments = ParseArguments(words, {"--steps", "--start", "--step", "--precision", "--executor"}, {"--yes"});
     const std::string formula = ReadFile(arguments.At(0, "MODEL.vd"));
     const int steps = NumberOption(arguments, "--steps", 1, 1);
     const double start = DateOption(arguments, "--start").value_or(*EncodeDate(2000, 1, 1));
@@ -201,6 +211,7 @@ int CommandRunFile(const Words& words) {
         StepLengthOfKind(ChoiceOption(arguments, "--step", {"hourly", "daily", "monthly", "yearly"}, 1));
     const auto precision = static_cast<ValuePrecType>(
         ChoiceOption(arguments, "--precision", {"byte", "integer", "single", "double"}, VP_BYTE));
+    const std::optional<ExecutorKind> executor = ExecutorOption(arguments);
 
     ScratchFolder scratch("dorirav-run");
     Session session(arguments.Flag("--yes"));
@@ -236,6 +247,7 @@ int CommandRunFile(const Words& words) {
             instance->Value->SetPrecision(precision, true);
     }
 
+    manager.GetRunEngine().ChooseExecutor(executor);
     TOMETemporalManager& clock = manager.GetRunClock();
     clock.Temporal = false;
     clock.StartDate = start;

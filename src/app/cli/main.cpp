@@ -47,15 +47,19 @@ constexpr Command kCommands[] = {
     {"compile", "compile PROJECT.zud [--model CLASS/MODEL] [--listing FILE]",
      "compile the project's models, link their symbols to templates and save", CommandCompile},
     {"run", "run PROJECT.zud [--start D/M/YYYY] [--finish D/M/YYYY] [--save] [--seed N] [--objects OBJECT...] "
-            "[--exclude OBJECT...] [--save-values OBJECT:TEMPLATE[=WHEN]...] [--name NAME] [--description TEXT]",
+            "[--exclude OBJECT...] [--save-values OBJECT:TEMPLATE[=WHEN]...] [--name NAME] [--description TEXT] "
+            "[--executor interpret|native]",
      "run the system over the period of its temporal data (or one step), optionally saving the run; --objects "
      "runs only the objects named (and the global object), --exclude leaves some out, --save-values chooses the data to save (WHEN is "
      "before-start, after-finish, each-step (the default) or temporal), --name and --description name the run's "
-     "library entry; the project keeps these settings when it is saved",
+     "library entry; the project keeps these settings when it is saved; --executor chooses for this run only "
+     "whether the models are interpreted or run as machine code, over the project's preference (native is the "
+     "default on x86-64)",
      CommandRun},
     {"run-file", "run-file MODEL.vd [--steps N] [--start D/M/YYYY] [--step hourly|daily|monthly|yearly] "
-                 "[--precision byte|integer|single|double]",
-     "run a formula file in a throwaway project and print its data's final values", CommandRunFile},
+                 "[--precision byte|integer|single|double] [--executor interpret|native]",
+     "run a formula file in a throwaway project and print its data's final values; --executor chooses the "
+     "interpreter or machine code (native, the default on x86-64)", CommandRunFile},
     {"runs", "runs PROJECT.zud [--delete RUN | --export RUN FOLDER]",
      "list the run library with the saved values by object; delete a run, or write its saved values as one CSV "
      "file per object and template; RUN is a run's name or its number #N from the list",

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include "execution/executor.h"
 
 namespace dorirav {
 
@@ -207,6 +210,20 @@ QWidget* TfrmPreferencesDlg::MakeRunningPage() {
     row->addWidget(spinMaxMessages_);
     row->addStretch();
     layout->addLayout(row);
+
+    // Indexes are the values of the Executor setting.
+    auto* executorRow = new QHBoxLayout;
+    cmbExecutor_ = new QComboBox;
+    cmbExecutor_->setObjectName(QStringLiteral("cmbExecutor"));
+    cmbExecutor_->addItem(QStringLiteral("Interpreted"));
+    cmbExecutor_->addItem(QStringLiteral("Machine code"));
+    if (!NativeExecutionAvailable()) cmbExecutor_->setEnabled(false);
+    auto* executorLabel = new QLabel(QStringLiteral("Run models"));
+    executorLabel->setBuddy(cmbExecutor_);
+    executorRow->addWidget(executorLabel);
+    executorRow->addWidget(cmbExecutor_);
+    executorRow->addStretch();
+    layout->addLayout(executorRow);
     layout->addStretch();
     return page;
 }
@@ -297,6 +314,7 @@ void TfrmPreferencesDlg::ShowSettings(const TSettings& settings) {
     chkShowRunTimes_->setChecked(settings.ShowRunTimes);
     chkDebugInfo_->setChecked(settings.DebugInfo);
     spinMaxMessages_->setValue(settings.MaxMessagesInLog);
+    cmbExecutor_->setCurrentIndex(settings.Read(setting::Executor) == 0 || !NativeExecutionAvailable() ? 0 : 1);
 
     for (std::size_t row = 0; row < kLevelRows.size(); ++row) {
         const LevelRow& level = kLevelRows[row];
@@ -342,6 +360,8 @@ bool TfrmPreferencesDlg::StoreSettings(TSettings& settings) {
     for (std::size_t index = 0; index < kTagKeys.size(); ++index)
         settings.Write(*kTagKeys[index], chkTags_[index]->isChecked() ? 1 : 0);
     settings.Write(setting::ShowModels, modelNames_->checkedId() >= 0 ? modelNames_->checkedId() : 1);
+    // Where only the interpreter exists, the stored choice is kept for other machines.
+    if (cmbExecutor_->isEnabled()) settings.Write(setting::Executor, cmbExecutor_->currentIndex());
     return true;
 }
 

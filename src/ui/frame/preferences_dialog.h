@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
@@ -57,6 +58,7 @@ private:
     QCheckBox* chkShowRunTimes_;
     QCheckBox* chkDebugInfo_;
     QSpinBox* spinMaxMessages_;
+    QComboBox* cmbExecutor_;
     std::array<QButtonGroup*, kCategoryCount> levels_{};
     QListWidget* lstColours_;
     QPushButton* btnColour_;

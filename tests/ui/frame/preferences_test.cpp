@@ -1,6 +1,7 @@
 // The preferences dialog over the project settings.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -58,6 +59,7 @@ private slots:
         };
         for (const Control& control : controls) QVERIFY2(Checked(dialog, control.name) == control.checked, control.name);
         QCOMPARE(Find<QSpinBox>(dialog, "spinMaxMessages")->value(), 200);
+        QCOMPARE(Find<QComboBox>(dialog, "cmbExecutor")->currentIndex(), 1);
         QVERIFY(!Find<QRadioButton>(dialog, "rbLevel4_2")->isEnabled());
         QVERIFY(dialog.findChild<QRadioButton*>(QStringLiteral("rbLevel4_3")) == nullptr);
 
@@ -94,6 +96,7 @@ private slots:
         Find<QCheckBox>(dialog, "chkTag1")->setChecked(false);
         Find<QRadioButton>(dialog, "rbModelNames2")->setChecked(true);
         Find<QSpinBox>(dialog, "spinMaxMessages")->setValue(1000);
+        Find<QComboBox>(dialog, "cmbExecutor")->setCurrentIndex(0);
         auto* colours = Find<QListWidget>(dialog, "lstColours");
         colours->item(2)->setData(Qt::UserRole, QColor(1, 2, 3));
         QVERIFY(dialog.StoreSettings(fixture.settings));
@@ -107,6 +110,7 @@ private slots:
         QCOMPARE(reread.MaxMessagesInLog, 1000);
         QCOMPARE(reread.Read(setting::DrawParentTags), 0);
         QCOMPARE(reread.Read(setting::ShowModels), 2);
+        QCOMPARE(reread.Read(setting::Executor), 0);
         QCOMPARE(reread.Read(setting::OutputDataColour), 1 | (2 << 8) | (3 << 16));
     }
 

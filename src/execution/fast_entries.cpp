@@ -1,0 +1,218 @@
+#include "execution/fast_entries.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
+
+#include "execution/native_program.h"
+#include "model/value.h"
+#include "runtime/library_common.h"
+#include "runtime/library_operators.h"
+
+namespace dorirav {
+namespace {
+
+// The arguments of one call of an entry taking `Count` words.
+template <std::uint32_t Count>
+class Arguments {
+public:
+    Arguments(const NativeFrame* frame, const std::uint8_t* top) : values_(*frame->valueTable), top_(top) {}
+
+    std::uint32_t Word(std::uint32_t index) const {
+        std::uint32_t word;
+        std::memcpy(&word, top_ + 4 * (Count - 1 - index), 4);
+        return word;
+    }
+    // The value a handle names; null for any other word.
+    TOMEValue* Value(std::uint32_t index) const {
+        const std::uint32_t slot = Word(index) - kFirstValueHandle;
+        return slot < values_.count ? values_.values[slot] : nullptr;
+    }
+
+private:
+    const LibraryDispatch::ValueTableView& values_;
+    const std::uint8_t* top_;
+};
+
+// A non-temporal 1 x 1 scalar with storage.
+bool PlainScalar(const TOMEValue* v) {
+    return v != nullptr && v->Flags() == VF_SCALAR && v->Width() == 1 && v->Height() == 1 && v->HasData() &&
+           v->Temporal() == nullptr;
+}
+
+// A non-temporal matrix with storage.
+bool PlainMatrix(const TOMEValue* v) {
+    return v != nullptr && v->Flags() == VF_MATRIX && v->HasData() && v->Temporal() == nullptr;
+}
+
+// Runs a change that may send notices, with the current line where the
+// library would see it. Answers `result`, or kFastEntryThrew with the
+// exception a notice threw kept in the frame.
+template <class Change>
+std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
+    NativeCalls& calls = *frame->calls;
+    std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
+    try {
+        change();
+    } catch (...) {
+        calls.error = std::current_exception();
+        return kFastEntryThrew;
+    }
+    return result;
+}
+
+bool NoticesDue(const TOMEValue& v) { return !v.UpdateLocked && v.InMainList; }
+
+// Sends the notice the library sends after a store into `v`, when it is due.
+template <class Notice>
+std::uint32_t Announced(NativeFrame* frame, const TOMEValue& v, std::uint32_t result, Notice notice) {
+    return NoticesDue(v) ? Guarded(frame, result, notice) : result;
+}
+
+std::uint32_t StoredScalar(NativeFrame* frame, TOMEValue& res) {
+    return Announced(frame, res, 0, [&res] { library::NotifyElementChanged(res, 1, 1); });
+}
+
+// True when the library stores v into an element of `precision` directly.
+bool StoresDirectly(ValuePrecType precision, double v) {
+    switch (precision) {
+    case VP_BYTE: {
+        std::uint8_t element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_INTEGER: {
+        std::int16_t element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_SINGLE: {
+        float element;
+        return library::TryStoreDirect(&element, 0, v);
+    }
+    case VP_DOUBLE: break;
+    }
+    return true;
+}
+
+// A plain scalar result given `precision` and then v, as the library shapes
+// and stores its scalar results; v must store directly.
+std::uint32_t StoreResult(NativeFrame* frame, TOMEValue& res, ValuePrecType precision, double v) {
+    if (res.Precision() != precision) {
+        const std::uint32_t reshaped = Guarded(frame, 0, [&res, precision] { res.SetPrecision(precision, true); });
+        if (reshaped != 0) return reshaped;
+    }
+    library::TryStoreDirectAt(res, 0, v);
+    return StoredScalar(frame, res);
+}
+
+double Scalar(const TOMEValue& v) { return library::ElementAtOffset(v, 0); }
+
+// res = a op b for plain scalars whose result fits res without a rule;
+// results that are not finite are left to the library, which knows what
+// they raise. `Quotient` gives double precision and leaves a zero divisor
+// to the library's report.
+template <class Op, bool Quotient = false>
+std::uint32_t Arithmetic(NativeFrame* frame, const std::uint8_t* top) noexcept {
+    const Arguments<3> arguments(frame, top);
+    TOMEValue* a = arguments.Value(0);
+    TOMEValue* b = arguments.Value(1);
+    TOMEValue* res = arguments.Value(2);
+    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
+    const ValuePrecType precision = Quotient ? VP_DOUBLE : WiderPrecision(a->Precision(), b->Precision());
+    const double x = Scalar(*a);
+    const double y = Scalar(*b);
+    if (Quotient && y == 0) return kFastEntryDeclined;
+    const double result = Op()(x, y);
+    if (!std::isfinite(result) || !StoresDirectly(precision, result)) return kFastEntryDeclined;
+    return StoreResult(frame, *res, precision, result);
+}
+
+// res = 1 when the relation holds, else 0, into a byte scalar; NaNs, which
+// the library reports, are left to it.
+template <class Relation>
+std::uint32_t Comparison(NativeFrame* frame, const std::uint8_t* top) noexcept {
+    const Arguments<3> arguments(frame, top);
+    TOMEValue* a = arguments.Value(0);
+    TOMEValue* b = arguments.Value(1);
+    TOMEValue* res = arguments.Value(2);
+    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
+    const double x = Scalar(*a);
+    const double y = Scalar(*b);
+    if (std::isunordered(x, y)) return kFastEntryDeclined;
+    return StoreResult(frame, *res, VP_BYTE, Relation()(x, y) ? 1 : 0);
+}
+
+std::uint32_t Assign(NativeFrame* frame, const std::uint8_t* top) noexcept {
+    const Arguments<2> arguments(frame, top);
+    TOMEValue* source = arguments.Value(0);
+    TOMEValue* res = arguments.Value(1);
+    if (source == res || !PlainScalar(source) || !PlainScalar(res) || source->Precision() != res->Precision())
+        return kFastEntryDeclined;
+    std::memcpy(res->Data(), source->Data(), static_cast<std::size_t>(source->DataSize()));
+    return Announced(frame, *res, 0, [res] { res->NotifyChange(change::Changed); });
+}
+
+// Counts the test as the library does; every so many tests the library
+// itself looks for a stop request.
+std::uint32_t Test(NativeFrame* frame, const std::uint8_t* top) noexcept {
+    const Arguments<1> arguments(frame, top);
+    const TOMEValue* num = arguments.Value(0);
+    library::LibraryContext& library = library::TheLibrary();
+    if (!PlainScalar(num) || library.TestCalls + 1 > library::kTestsBetweenStopChecks) return kFastEntryDeclined;
+    const double x = Scalar(*num);
+    if (std::isnan(x)) return kFastEntryDeclined;
+    ++library.TestCalls;
+    return x != 0 ? 1 : 0;
+}
+
+// num = matrix(column, row), or matrix(column, row) = num.
+std::uint32_t AccessElement(NativeFrame* frame, TOMEValue* num, TOMEValue* matrix, int column, int row, bool store) {
+    const std::size_t offset = library::OffsetOf(*matrix, column, row);
+    if (store) {
+        if (!library::TryStoreDirectAt(*matrix, offset, Scalar(*num))) return kFastEntryDeclined;
+        return Announced(frame, *matrix, 0,
+                         [matrix, column, row] { library::NotifyElementChanged(*matrix, column, row); });
+    }
+    const ValuePrecType precision = WiderPrecision(matrix->Precision(), num->Precision());
+    const double element = library::ElementAtOffset(*matrix, offset);
+    if (!StoresDirectly(precision, element)) return kFastEntryDeclined;
+    return StoreResult(frame, *num, precision, element);
+}
+
+std::uint32_t Array2Index(NativeFrame* frame, const std::uint8_t* top) noexcept {
+    const Arguments<5> arguments(frame, top);
+    TOMEValue* element = arguments.Value(0);
+    TOMEValue* matrix = arguments.Value(1);
+    const TOMEValue* x = arguments.Value(2);
+    const TOMEValue* y = arguments.Value(3);
+    if (!PlainScalar(element) || !PlainMatrix(matrix) || !PlainScalar(x) || !PlainScalar(y)) return kFastEntryDeclined;
+    const int column = library::IndexWithin(Scalar(*x), matrix->Width());
+    const int row = library::IndexWithin(Scalar(*y), matrix->Height());
+    if (column == 0 || row == 0) return kFastEntryDeclined;
+    const auto save = static_cast<std::int32_t>(arguments.Word(4));
+    return AccessElement(frame, element, matrix, column, row, save == library::kStoreElement);
+}
+
+}  // namespace
+
+FastEntry FastEntryOf(LibraryEntry entry) {
+    using E = LibraryEntry;
+    switch (entry) {
+    case E::Assign: return &Assign;
+    case E::Add: return &Arithmetic<std::plus<double>>;
+    case E::Sub: return &Arithmetic<std::minus<double>>;
+    case E::Mult: return &Arithmetic<std::multiplies<double>>;
+    case E::Div: return &Arithmetic<std::divides<double>, true>;
+    case E::LT: return &Comparison<std::less<double>>;
+    case E::GT: return &Comparison<std::greater<double>>;
+    case E::GE: return &Comparison<std::greater_equal<double>>;
+    case E::LE: return &Comparison<std::less_equal<double>>;
+    case E::NE: return &Comparison<std::not_equal_to<double>>;
+    case E::EQ: return &Comparison<std::equal_to<double>>;
+    case E::Test: return &Test;
+    case E::Array2Index: return &Array2Index;
+    default: return nullptr;
+    }
+}
+
+}  // namespace dorirav

@@ -1,0 +1,89 @@
+#pragma once
+// A decoded model program translated to x86-64 machine code that runs in our
+// own process. Each op of the program becomes a short run of machine code;
+// the model's registers live in host registers (EAX in EBX, ESP in R14D, EBP
+// in R15D, the zero flag in EBP) and its memory is the ModelAddressSpace.
+// Every access to model memory is checked against the three regions, every
+// push and pop against the stack, and every return address against the
+// table of translated instruction starts; a check that fails leaves the
+// translated code with the fault the interpreter would report. Library calls
+// leave through one C++ function that calls the entry through the dispatch's
+// table, so that no exception ever unwinds through translated code.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "execution/executor.h"
+
+namespace dorirav {
+
+// How translated code ended.
+enum class NativeStatus : std::uint32_t { Running, Stopped, Faulted, Threw, Returned };
+
+// What a fault that ended translated code was.
+enum class NativeFault : std::uint32_t {
+    StackPush,         // faultAddress: ESP
+    StackPop,          // faultAddress: ESP
+    Access,            // faultAddress: the address
+    OutsideLibrary,    // faultAddress: EAX
+    LibraryUnderflow,  //
+    Return,            // faultAddress: the return address
+    Decoded,           // faultAddress: the program's fault text index
+};
+
+// The C++ side of library calls from translated code.
+struct NativeCalls {
+    LibraryDispatch* dispatch = nullptr;
+    const DirectEntryTable* directEntries = nullptr;
+    std::int32_t* currentLine = nullptr;  // kept equal to the line cell around every call
+    std::exception_ptr error;             // what a library call threw
+};
+
+// The state translated code starts from and leaves behind; the code reads
+// and writes it by field offsets, hence plain fields only.
+struct NativeFrame {
+    std::uint32_t eax = 0;
+    std::uint32_t esp = 0;
+    std::uint32_t ebp = 0;
+    std::uint32_t stackLow = 0;    // the lowest stack address
+    std::uint32_t stackLimit = 0;  // stack bytes - 4: the furthest a word may start from stackLow
+    std::uint32_t stackBytes = 0;
+    std::uint32_t faultKind = 0;
+    std::uint32_t faultOffset = 0;
+    std::uint32_t faultAddress = 0;
+    std::uint8_t* base = nullptr;  // of the ModelAddressSpace
+    const LibraryDispatch::ValueTableView* valueTable = nullptr;
+    NativeCalls* calls = nullptr;
+};
+
+class NativeProgram {
+public:
+    // Throws std::bad_alloc when no executable memory can be had.
+    // `slotWords` choose the fast paths, as ModelProgram::Native says.
+    static std::shared_ptr<const NativeProgram> Translate(const ModelProgram& program,
+                                                          std::span<const std::uint32_t> slotWords);
+    ~NativeProgram();
+    NativeProgram(const NativeProgram&) = delete;
+    NativeProgram& operator=(const NativeProgram&) = delete;
+
+    // Runs the translation from the instruction at code offset `entry`, which
+    // the program was decoded for, with the registers and regions of `frame`.
+    NativeStatus Run(NativeFrame& frame, std::uint32_t entry) const;
+    std::size_t CodeBytes() const;
+
+private:
+    struct Code;
+    friend class Translator;
+    NativeProgram();
+
+    std::unique_ptr<Code> code_;
+    // The machine code of the instruction starting at each code offset
+    // (and the end of the code); null where no decoded op starts.
+    std::vector<const std::uint8_t*> starts_;
+    NativeStatus (*enter_)(NativeFrame*, const void*) = nullptr;
+};
+
+}  // namespace dorirav

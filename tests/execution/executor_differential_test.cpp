@@ -1,0 +1,197 @@
+// Compiled models run through the interpreter and as machine code must end
+// alike: the same EAX, current line, error, data values and slot words, and,
+// through a tracing dispatch, the same library calls.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "compiler/compile_driver.h"
+#include "execution/executor.h"
+#include "execution/model_loader.h"
+#include "model/value.h"
+#include "project/value_text.h"
+#include "runtime/run_messages.h"
+
+namespace dorirav {
+namespace {
+
+constexpr std::string_view kLibraryPrefix = "##fn";
+
+struct ModelCase {
+    const char* name;
+    const char* source;
+    // Data symbols and the scalars they start with; the others start at 0.
+    std::vector<std::pair<std::string, double>> inputs;
+};
+
+// How a run ended.
+struct RunEnd {
+    std::uint32_t eax = 0;
+    std::int32_t line = 0;
+    std::string error;
+    std::vector<std::string> data;  // name = value text, one per data symbol
+    std::vector<std::uint32_t> slots;
+    std::vector<LibraryCallRecord> calls;
+    std::vector<std::string> messages;  // the run messages the library reported
+    friend bool operator==(const RunEnd&, const RunEnd&) = default;
+};
+
+void PrintTo(const RunEnd& end, std::ostream* out) {
+    *out << "eax " << end.eax << ", line " << end.line << ", error \"" << end.error << "\", " << end.calls.size()
+         << " calls";
+    for (const std::string& data : end.data) *out << "\n  " << data;
+    for (const std::string& message : end.messages) *out << "\n  message " << message;
+}
+
+// A compiled model bound as the loader binds it: library slots to the
+// library, constants and temporaries to double scalars, data symbols to
+// scalars of one precision.
+class BoundModel {
+public:
+    BoundModel(const CompileResult& compiled, ValuePrecType precision, const ModelCase& model)
+        : compiled_(compiled) {
+        for (const ImageSlot& slot : compiled.imageSlots) {
+            if ((slot.flags & 1) != 0) {
+                const auto entry = FindLibraryEntry(std::string_view(slot.name).substr(kLibraryPrefix.size()));
+                EXPECT_TRUE(entry.has_value()) << slot.name;
+                words_.push_back(*entry == LibraryEntry::LineNumber ? kLineCellAddress : LibrarySlotWord(*entry));
+                continue;
+            }
+            const bool constant = slot.name.find("##CONST") != std::string::npos;
+            const bool data = !constant && slot.name.find("##TEMP") == std::string::npos &&
+                              slot.name.find("##LOCAL") == std::string::npos;
+            auto& value = owned_.emplace_back(
+                std::make_unique<TOMEValue>(1, data ? precision : VP_DOUBLE, VF_SCALAR, 1));
+            double initial = constant ? slot.num : 0;
+            for (const auto& [name, start] : model.inputs)
+                if (data && name == slot.name) initial = start;
+            value->StoreElementAt(0, initial);
+            if (data) data_.emplace_back(slot.name, value.get());
+            words_.push_back(kFirstValueHandle + static_cast<std::uint32_t>(table_.size()));
+            table_.push_back(value.get());
+        }
+    }
+
+    RunEnd Run(ExecutorKind kind, bool traced) {
+        const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(compiled_.image.data()),
+                                                  compiled_.image.size());
+        ModelProgram program = ModelProgram::Decode(image, words_.size(), std::span(&compiled_.mainEntry, 1));
+        program.BindLibrary(words_);
+        RunEnd end;
+        end.slots = words_;
+        Executor executor(end.line, kDefaultStackBytes, kind);
+        ValueTableDispatch dispatch;
+        dispatch.Bind(table_);
+        TracingDispatch tracing(dispatch, end.line);
+        TheRunState().ClearMessages();
+        try {
+            end.eax = executor.Run(program, compiled_.mainEntry, end.slots, traced ? static_cast<LibraryDispatch&>(tracing)
+                                                                                    : dispatch).eax;
+        } catch (const std::exception& error) {
+            end.error = std::string(typeid(error).name()) + ": " + error.what();
+        }
+        for (const auto& [name, value] : data_) end.data.push_back(name + " = " + ValueToText(value));
+        end.calls = tracing.Calls();
+        for (const RunMessage& message : TheRunState().Messages()) end.messages.push_back(message.type + ": " + message.text);
+        TheRunState().ClearMessages();
+        return end;
+    }
+
+private:
+    const CompileResult& compiled_;
+    std::vector<std::uint32_t> words_;
+    std::vector<std::unique_ptr<TOMEValue>> owned_;
+    std::vector<TOMEValue*> table_;
+    std::vector<std::pair<std::string, TOMEValue*>> data_;
+};
+
+// Capitalised names are data symbols, at the precision under test; the
+// others are locals, always double.
+const ModelCase kModels[] = {
+    {"ScalarLoop", "function Main() {\nwhile (i < 200) {\n S = S + i * 2;\n i = i + 1;\n}\nreturn S;\n}", {}},
+    {"ForLoopWithSteps", "function Main() {\nfor (i = 0; i < 40; i++) { S = S + i / 4; D--; }\nreturn S;\n}",
+     {{"D", 100}}},
+    {"NestedIfs",
+     "function Main() {\nif (A < B) {\n if (C >= A) X = 1; else X = 2;\n} else {\n if (A == B) X = 3; else X = -3;\n}\n"
+     "return X;\n}",
+     {{"A", 1}, {"B", 2}, {"C", 2}}},
+    {"NestedIfsOtherWay", "function Main() {\nif (A > B) { if (C <= A) X = 1; else X = 2; } else X = 5 - A;\nreturn X;\n}",
+     {{"A", 7}, {"B", 2}, {"C", 9}}},
+    {"Switch",
+     "function Main() {\nfor (k = 0; k < 4; k++) {\nswitch (k) {\ncase 1: Y = Y + 2;\ncase 2: Y = Y * 3;\n"
+     "default: Y = Y - 1;\n}\n}\nreturn Y;\n}",
+     {{"Y", 5}}},
+    {"ValueAndReferenceParameters",
+     "function f(p, &q) {\nq = q + p;\nreturn p * 2;\n}\n"
+     "function Main() {\nX = f(Y, X);\nZ = f(X + 1, Y);\nreturn X;\n}",
+     {{"X", 3}, {"Y", 4}}},
+    {"CallChainAndLogic",
+     "function sq(n) {\nreturn n * n;\n}\nfunction f(n) {\nif (n <= 1) return 1;\nreturn sq(n) + sq(n - 1);\n}\n"
+     "function Main() {\nR = f(N);\nB = (R > 10) && !(N == 3) || (R != 6);\nreturn R;\n}",
+     {{"N", 5}}},
+    {"Matrices",
+     "function Main() {\nCreateMatrix(M, 3, 3, DOUBLE, ERASE);\nCreateMatrix(V, 1, 4, INTEGER, ERASE);\n"
+     "for (i = 1; i <= 3; i++) { for (j = 1; j <= 3; j++) { M[i, j] = i * j + X; } }\n"
+     "for (i = 1; i <= 4; i++) { V[1, i] = i * 2 + M[2, 3]; }\n"
+     "Y = V[1, 3] + M[3, 3];\nN = M + M;\nreturn Y;\n}",
+     {{"X", 1.5}}},
+    {"Maths", "function Main() {\nY = sqrt(X) + power(X, 3) - Abs(0 - X);\nreturn Y;\n}", {{"X", 7}}},
+    {"NaNsAndInfinities",
+     "function Main() {\nI = X * X;\nJ = I - I;\nK = I * 0;\nif (J == J) L = 1;\nreturn I;\n}", {{"X", 1e200}}},
+    {"Overflow", "function Main() {\nY = X;\nfor (i = 0; i < 40; i++) { Y = Y * Y; }\nreturn Y;\n}", {{"X", 10}}},
+    {"DivisionByZero", "function Main() {\nY = X / Z;\nreturn Y;\n}", {{"X", 1}}},
+    {"IndexOutOfRange", "function Main() {\nCreateMatrix(V, 1, 3, DOUBLE, ERASE);\nY = V[1, X];\nreturn Y;\n}",
+     {{"X", 9}}},
+    {"NarrowResults", "function Main() {\nY = X * 100;\nZ = Y - 70000;\nW = Z / 3;\nQ = W + 0.5;\nreturn Y;\n}",
+     {{"X", 300}}},
+};
+
+void PrintTo(const ModelCase& model, std::ostream* out) { *out << model.name; }
+
+class ExecutorDifferentialTest : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(ExecutorDifferentialTest, InterpreterAndMachineCodeEndAlike) {
+    const ModelCase& model = GetParam();
+    for (const bool optimise : {false, true}) {
+        CompileOptions options;
+        options.optimise = optimise;
+        const CompileResult compiled = CompileFormula(SplitFormulaLines(model.source), options);
+        ASSERT_TRUE(compiled.converted && compiled.messages.empty())
+            << (compiled.messages.empty() ? std::string() : compiled.messages.front().text) << "\n" << model.source;
+        for (const ValuePrecType precision : {VP_BYTE, VP_INTEGER, VP_SINGLE, VP_DOUBLE}) {
+            for (const bool traced : {false, true}) {
+                SCOPED_TRACE(std::string(optimise ? "optimised" : "plain") + ", precision " +
+                             std::to_string(precision) + (traced ? ", traced" : ""));
+                const RunEnd interpreted = BoundModel(compiled, precision, model).Run(ExecutorKind::Interpret, traced);
+                const RunEnd native = BoundModel(compiled, precision, model).Run(ExecutorKind::Native, traced);
+                EXPECT_EQ(native, interpreted);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ExecutorDifferentialTest, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) { return info.param.name; });
+
+// The range faults must be met at all (as errors or as run messages, by the
+// levels in force), or the table would not test them.
+TEST(ExecutorDifferentialFaults, RangeFaultModelsRaiseTheirErrors) {
+    for (const ModelCase& model : kModels) {
+        const std::string name = model.name;
+        if (name != "Overflow" && name != "DivisionByZero" && name != "IndexOutOfRange" && name != "NaNsAndInfinities")
+            continue;
+        SCOPED_TRACE(name);
+        const CompileResult compiled = CompileFormula(SplitFormulaLines(model.source));
+        const RunEnd end = BoundModel(compiled, VP_DOUBLE, model).Run(ExecutorKind::Native, false);
+        EXPECT_TRUE(!end.error.empty() || !end.messages.empty()) << ::testing::PrintToString(end);
+        EXPECT_GT(end.line, 0);
+    }
+}
+
+}  // namespace
+}  // namespace dorirav
