@@ -3,6 +3,7 @@
 // desktop record.
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 
 #include "frame_test_registry.h"
 #include "object_views_fixture.h"
@@ -268,11 +269,13 @@ private slots:
         OpenObjectDataView(project.window, *project.beta);
         project.window.OpenView(view_kind::ObjectData, project.Manager().GetGlobalObject());
         project.window.SaveDesktop();
+        // The new view may take the old one's address once that is freed.
+        const QPointer<TfrmObjectInformationView> before(information);
 
         project.window.LoadDesktop();
         auto* restored =
             qobject_cast<TfrmObjectInformationView*>(project.window.FindViewByKind(view_kind::ObjectInformation));
-        QVERIFY(restored != nullptr && restored != information);
+        QVERIFY(restored != nullptr && (before.isNull() || restored != before));
         QCOMPARE(TreeLines(restored->Tree()), informationLines);
         QVERIFY(project.window.FindView(view_kind::ObjectData, project.beta) != nullptr);
         auto* global = qobject_cast<TfrmObjectDataView*>(
