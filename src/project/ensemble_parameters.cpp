@@ -154,7 +154,8 @@ double UnitOpen(std::mt19937_64& generator) {
 
 std::uint64_t Below(std::uint64_t bound, std::mt19937_64& generator) {
     // Draws above the last whole multiple of `bound` are drawn again.
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % bound;
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t limit = kLargest - kLargest % bound;
     std::uint64_t draw = generator();
     while (draw >= limit) draw = generator();
     return draw % bound;

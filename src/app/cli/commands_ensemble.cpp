@@ -70,8 +70,8 @@ void RunHere(const fs::path& project, const fs::path& results, const ensemble::E
         while (static_cast<int>(running.size()) < jobs && next <= members) {
             const fs::path memberFolder = ensemble::MemberFolder(results, next);
             try {
-                running.emplace(StartLogged(MemberWords(program, project, results, plan, next), memberFolder / "member.log"),
-                                next);
+                const std::vector<std::string> words = MemberWords(program, project, results, plan, next);
+                running.emplace(StartLogged(words, memberFolder / "member.log"), next);
             } catch (const CommandError& error) {
                 std::cerr << "Member " << next << " could not start: " << error.what() << '\n';
                 std::ofstream(memberFolder / ensemble::kMemberError) << error.what() << '\n';
@@ -144,8 +144,8 @@ void SubmitToSlurm(const fs::path& project, const fs::path& results, const ensem
     std::string array = "#!/bin/sh\n#SBATCH --job-name=dorirav-ensemble\n#SBATCH --array=1-" +
                         std::to_string(members) + "\n" + options + "case \"$SLURM_ARRAY_TASK_ID\" in\n";
     for (int member = 1; member <= members; ++member)
-        array += std::to_string(member) + ") exec " + ShellCommand(MemberWords(program, project, results, plan, member)) +
-                 " ;;\n";
+        array += std::to_string(member) + ") exec " +
+                 ShellCommand(MemberWords(program, project, results, plan, member)) + " ;;\n";
     array += "esac\necho \"no member $SLURM_ARRAY_TASK_ID in this ensemble\" >&2\nexit 1\n";
     const fs::path arrayScript = folder / "members.sbatch";
     WriteScript(arrayScript, array);
@@ -197,7 +197,8 @@ int CommandEnsemble(const Words& words) {
     for (const std::string& text : arguments.List("--set")) specs.push_back(ParseSpecOption(text));
     std::optional<int> members;
     if (arguments.Option("--members") != nullptr) members = NumberOption(arguments, "--members", 1, 1);
-    const int jobs = NumberOption(arguments, "--jobs", std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN))), 1);
+    const int processors = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+    const int jobs = NumberOption(arguments, "--jobs", processors, 1);
     std::uint64_t seed = 0;
     if (arguments.Option("--seed") != nullptr) {
         seed = NumberOption<std::uint64_t>(arguments, "--seed", 0, 0);

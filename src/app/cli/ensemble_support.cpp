@@ -87,7 +87,8 @@ pid_t StartLogged(const std::vector<std::string>& words, const std::filesystem::
 
 Captured RunCaptured(const std::vector<std::string>& words) {
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
     SpawnActions spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, pipeEnds[1], STDOUT_FILENO);
