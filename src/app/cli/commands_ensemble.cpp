@@ -193,8 +193,8 @@ int CommandEnsemble(const Words& words) {
     const fs::path project = fs::absolute(arguments.At(0, "PROJECT.zud"));
     if (std::error_code error; fs::equivalent(project, results, error))
         throw UsageError("--out would write over the project; choose another RESULTS.csv");
-    std::vector<ensemble::ParameterSpec> specs;
-    for (const std::string& text : arguments.List("--set")) specs.push_back(ParseSpecOption(text));
+    std::vector<ensemble::Parameter> parameters;
+    for (const std::string& text : arguments.List("--set")) parameters.push_back(ParseParameterOption(text));
     std::optional<int> members;
     if (arguments.Option("--members") != nullptr) members = NumberOption(arguments, "--members", 1, 1);
     const int processors = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
@@ -208,15 +208,15 @@ int CommandEnsemble(const Words& words) {
     }
     ensemble::EnsemblePlan plan;
     try {
-        plan = ensemble::SamplePlan(specs, members, seed);
-    } catch (const ensemble::SpecError& error) {
+        plan = ensemble::SamplePlan(parameters, members, seed);
+    } catch (const ensemble::ParameterError& error) {
         throw UsageError(error.what());
     }
     {
         // Every parameter names a number of the project before anything runs.
         Session session(arguments.Flag("--yes"));
         session.Open(project.string());
-        for (const ensemble::ParameterSpec& spec : specs) ScalarParameter(session, spec);
+        for (const ensemble::Parameter& parameter : parameters) ScalarParameter(session, parameter);
         if (session.Manager().GetFileAccess().SaveValues.Count() == 0)
             throw CommandError("the project saves no values; choose the data to save (run --save-values) first");
     }

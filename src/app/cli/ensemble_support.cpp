@@ -36,18 +36,18 @@ struct SpawnActions {
 
 }  // namespace
 
-ensemble::ParameterSpec ParseSpecOption(const std::string& text) {
+ensemble::Parameter ParseParameterOption(const std::string& text) {
     try {
-        return ensemble::ParseParameterSpec(text);
-    } catch (const ensemble::SpecError& error) {
+        return ensemble::ParseParameter(text);
+    } catch (const ensemble::ParameterError& error) {
         throw UsageError(std::string("--set: ") + error.what());
     }
 }
 
-TOMEValue& ScalarParameter(Session& session, const ensemble::ParameterSpec& spec) {
-    TOMEDataInst& data = session.Data(session.Object(spec.object), spec.dataTemplate);
+TOMEValue& ScalarParameter(Session& session, const ensemble::Parameter& parameter) {
+    TOMEDataInst& data = session.Data(session.Object(parameter.object), parameter.dataTemplate);
     if (data.Value == nullptr || !data.Value->IsScalar())
-        throw CommandError(spec.Name() + " is not a single number, so an ensemble cannot vary it");
+        throw CommandError(parameter.Name() + " is not a single number, so an ensemble cannot vary it");
     return *data.Value;
 }
 
