@@ -11,7 +11,7 @@ namespace dorirav::ensemble {
 
 namespace {
 
-constexpr const char* kSpecForms = "a list 1,2,5, uniform:LO:HI, normal:MU:SD or file:PATH[:COLUMN]";
+constexpr const char* kParameterForms = "a list 1,2,5, uniform:LO:HI, normal:MU:SD or file:PATH[:COLUMN]";
 
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -28,38 +28,38 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-double NumberIn(const std::string& field, const std::string& spec) {
+double NumberIn(const std::string& field, const std::string& parameter) {
     if (const std::optional<double> number = ParseNumber(field)) return *number;
-    throw SpecError("'" + field + "' in " + spec + " is not a number");
+    throw ParameterError("'" + field + "' in " + parameter + " is not a number");
 }
 
 // "LO:HI" or "MU:SD" after the kind's name.
-std::pair<double, double> TwoNumbers(const std::string& rest, const std::string& spec, const char* form) {
+std::pair<double, double> TwoNumbers(const std::string& rest, const std::string& parameter, const char* form) {
     const std::vector<std::string> parts = Split(rest, ':');
-    if (parts.size() != 2) throw SpecError(spec + " should read " + form);
-    return {NumberIn(parts[0], spec), NumberIn(parts[1], spec)};
+    if (parts.size() != 2) throw ParameterError(parameter + " should read " + form);
+    return {NumberIn(parts[0], parameter), NumberIn(parts[1], parameter)};
 }
 
-void ReadSpecBody(ParameterSpec& spec, const std::string& body) {
+void ReadParameterValues(Parameter& parameter, const std::string& body) {
     const std::size_t colon = body.find(':');
     const std::string kind = body.substr(0, colon);
     const std::string rest = colon == std::string::npos ? std::string() : body.substr(colon + 1);
     if (colon == std::string::npos) {
-        spec.kind = SpecKind::List;
-        for (const std::string& field : Split(body, ',')) spec.values.push_back(NumberIn(field, body));
-        if (spec.values.size() > static_cast<std::size_t>(kMaxMembers))
-            throw SpecError("the list gives more than " + std::to_string(kMaxMembers) + " values");
+        parameter.kind = SampleKind::List;
+        for (const std::string& field : Split(body, ',')) parameter.values.push_back(NumberIn(field, body));
+        if (parameter.values.size() > static_cast<std::size_t>(kMaxMembers))
+            throw ParameterError("the list gives more than " + std::to_string(kMaxMembers) + " values");
     } else if (kind == "uniform") {
-        spec.kind = SpecKind::Uniform;
-        std::tie(spec.first, spec.second) = TwoNumbers(rest, body, "uniform:LO:HI");
-        if (!(spec.second > spec.first)) throw SpecError(body + ": HI must be above LO");
-        if (!std::isfinite(spec.second - spec.first)) throw SpecError(body + ": the range is too wide");
+        parameter.kind = SampleKind::Uniform;
+        std::tie(parameter.first, parameter.second) = TwoNumbers(rest, body, "uniform:LO:HI");
+        if (!(parameter.second > parameter.first)) throw ParameterError(body + ": HI must be above LO");
+        if (!std::isfinite(parameter.second - parameter.first)) throw ParameterError(body + ": the range is too wide");
     } else if (kind == "normal") {
-        spec.kind = SpecKind::Normal;
-        std::tie(spec.first, spec.second) = TwoNumbers(rest, body, "normal:MU:SD");
-        if (!(spec.second > 0)) throw SpecError(body + ": the standard deviation SD must be above 0");
+        parameter.kind = SampleKind::Normal;
+        std::tie(parameter.first, parameter.second) = TwoNumbers(rest, body, "normal:MU:SD");
+        if (!(parameter.second > 0)) throw ParameterError(body + ": the standard deviation SD must be above 0");
     } else if (kind == "file") {
-        spec.kind = SpecKind::File;
+        parameter.kind = SampleKind::File;
         // A trailing ":N" chooses the column; the path itself may hold colons.
         std::string path = rest;
         int column = 1;
@@ -68,15 +68,15 @@ void ReadSpecBody(ParameterSpec& spec, const std::string& body) {
             int number = 0;
             const auto [end, error] = std::from_chars(tail.data(), tail.data() + tail.size(), number);
             if (!tail.empty() && error == std::errc() && end == tail.data() + tail.size()) {
-                if (number < 1) throw SpecError(body + ": columns are counted from 1");
+                if (number < 1) throw ParameterError(body + ": columns are counted from 1");
                 path = rest.substr(0, last);
                 column = number;
             }
         }
-        if (path.empty()) throw SpecError("file: needs the path of a file");
-        spec.values = ReadColumnFile(path, column);
+        if (path.empty()) throw ParameterError("file: needs the path of a file");
+        parameter.values = ReadColumnFile(path, column);
     } else {
-        throw SpecError("unknown kind '" + kind + "' in " + body + "; give " + kSpecForms);
+        throw ParameterError("unknown kind '" + kind + "' in " + body + "; give " + kParameterForms);
     }
 }
 
@@ -98,25 +98,25 @@ std::string FormatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
-ParameterSpec ParseParameterSpec(const std::string& text) {
+Parameter ParseParameter(const std::string& text) {
     const std::size_t equals = text.find('=');
-    if (equals == std::string::npos) throw SpecError("'" + text + "' should read OBJECT/TEMPLATE=SPEC");
+    if (equals == std::string::npos) throw ParameterError("'" + text + "' should read OBJECT/TEMPLATE=VALUES");
     const std::string target = text.substr(0, equals);
     const std::size_t slash = target.rfind('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == target.size())
-        throw SpecError("'" + target + "' should name OBJECT/TEMPLATE, the data's object and its template");
-    ParameterSpec spec;
-    spec.object = target.substr(0, slash);
-    spec.dataTemplate = target.substr(slash + 1);
+        throw ParameterError("'" + target + "' should name OBJECT/TEMPLATE, the data's object and its template");
+    Parameter parameter;
+    parameter.object = target.substr(0, slash);
+    parameter.dataTemplate = target.substr(slash + 1);
     const std::string body = text.substr(equals + 1);
-    if (Trimmed(body).empty()) throw SpecError(target + " needs values: give " + kSpecForms);
-    ReadSpecBody(spec, body);
-    return spec;
+    if (Trimmed(body).empty()) throw ParameterError(target + " needs values: give " + kParameterForms);
+    ReadParameterValues(parameter, body);
+    return parameter;
 }
 
 std::vector<double> ReadColumnFile(const std::string& path, int column) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SpecError("cannot read the file " + path);
+    if (!in) throw ParameterError("cannot read the file " + path);
     std::vector<double> values;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -136,14 +136,14 @@ std::vector<double> ReadColumnFile(const std::string& path, int column) {
         fields.push_back(field);
         const std::string where = path + " line " + std::to_string(number);
         if (static_cast<int>(fields.size()) < column)
-            throw SpecError(where + " has no column " + std::to_string(column));
+            throw ParameterError(where + " has no column " + std::to_string(column));
         const std::optional<double> value = ParseNumber(fields[static_cast<std::size_t>(column - 1)]);
-        if (!value) throw SpecError(where + ": '" + fields[static_cast<std::size_t>(column - 1)] + "' is not a number");
+        if (!value) throw ParameterError(where + ": '" + fields[static_cast<std::size_t>(column - 1)] + "' is not a number");
         if (values.size() == static_cast<std::size_t>(kMaxMembers))
-            throw SpecError(path + " has more than " + std::to_string(kMaxMembers) + " rows");
+            throw ParameterError(path + " has more than " + std::to_string(kMaxMembers) + " rows");
         values.push_back(*value);
     }
-    if (values.empty()) throw SpecError(path + " holds no rows");
+    if (values.empty()) throw ParameterError(path + " holds no rows");
     return values;
 }
 
@@ -154,7 +154,8 @@ double UnitOpen(std::mt19937_64& generator) {
 
 std::uint64_t Below(std::uint64_t bound, std::mt19937_64& generator) {
     // Draws above the last whole multiple of `bound` are drawn again.
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % bound;
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t limit = kLargest - kLargest % bound;
     std::uint64_t draw = generator();
     while (draw >= limit) draw = generator();
     return draw % bound;
@@ -214,35 +215,35 @@ double NormalQuantile(double p) {
     return q < 0 ? -z : z;
 }
 
-EnsemblePlan SamplePlan(const std::vector<ParameterSpec>& specs, std::optional<int> members, std::uint64_t seed) {
-    if (specs.empty()) throw SpecError("an ensemble needs at least one --set OBJECT/TEMPLATE=SPEC");
+EnsemblePlan SamplePlan(const std::vector<Parameter>& parameters, std::optional<int> members, std::uint64_t seed) {
+    if (parameters.empty()) throw ParameterError("an ensemble needs at least one --set OBJECT/TEMPLATE=VALUES");
     int count = members.value_or(0);
-    for (std::size_t p = 0; p < specs.size(); ++p)
+    for (std::size_t p = 0; p < parameters.size(); ++p)
         for (std::size_t q = 0; q < p; ++q)
-            if (specs[p].Name() == specs[q].Name()) throw SpecError(specs[p].Name() + " is set twice");
-    for (const ParameterSpec& spec : specs) {
-        if (spec.kind != SpecKind::List && spec.kind != SpecKind::File) continue;
-        const int given = static_cast<int>(spec.values.size());
+            if (parameters[p].Name() == parameters[q].Name()) throw ParameterError(parameters[p].Name() + " is set twice");
+    for (const Parameter& parameter : parameters) {
+        if (parameter.kind != SampleKind::List && parameter.kind != SampleKind::File) continue;
+        const int given = static_cast<int>(parameter.values.size());
         if (count == 0) count = given;
         if (given != count)
-            throw SpecError(spec.Name() + " gives " + std::to_string(given) + " values for " + std::to_string(count) +
+            throw ParameterError(parameter.Name() + " gives " + std::to_string(given) + " values for " + std::to_string(count) +
                             " members");
     }
-    if (count == 0) throw SpecError("--members N is needed to sample a range");
+    if (count == 0) throw ParameterError("--members N is needed to sample a range");
     if (count < 1 || count > kMaxMembers)
-        throw SpecError("an ensemble has 1 to " + std::to_string(kMaxMembers) + " members");
+        throw ParameterError("an ensemble has 1 to " + std::to_string(kMaxMembers) + " members");
 
     EnsemblePlan plan;
     plan.members.assign(static_cast<std::size_t>(count), {});
     std::mt19937_64 generator(seed);
-    for (const ParameterSpec& spec : specs) {
-        plan.names.push_back(spec.Name());
-        std::vector<double> column = spec.values;
-        if (spec.kind == SpecKind::Uniform || spec.kind == SpecKind::Normal) {
+    for (const Parameter& parameter : parameters) {
+        plan.names.push_back(parameter.Name());
+        std::vector<double> column = parameter.values;
+        if (parameter.kind == SampleKind::Uniform || parameter.kind == SampleKind::Normal) {
             column = LatinHypercube(count, generator);
             for (double& point : column)
-                point = spec.kind == SpecKind::Uniform ? spec.first + point * (spec.second - spec.first)
-                                                       : spec.first + spec.second * NormalQuantile(point);
+                point = parameter.kind == SampleKind::Uniform ? parameter.first + point * (parameter.second - parameter.first)
+                                                       : parameter.first + parameter.second * NormalQuantile(point);
         }
         for (std::size_t k = 0; k < column.size(); ++k) plan.members[k].push_back(column[k]);
     }

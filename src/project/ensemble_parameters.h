@@ -2,8 +2,8 @@
 // The parameters of an ensemble: which data each varies and how, and the
 // table of values that gives every member its numbers.
 //
-// A parameter is written OBJECT/TEMPLATE=SPEC, OBJECT being the object's
-// path of names (or #ID) and TEMPLATE the name after the last slash. SPEC is
+// A parameter is written OBJECT/TEMPLATE=VALUES, OBJECT being the object's
+// path of names (or #ID) and TEMPLATE the name after the last slash. VALUES is
 //   1,2,5             a list: member k takes the k-th value
 //   uniform:LO:HI     a Latin hypercube sample of the range LO..HI
 //   normal:MU:SD      a Latin hypercube sample of a normal distribution
@@ -24,7 +24,7 @@
 namespace dorirav::ensemble {
 
 // A parameter text that cannot be used; the message says why.
-class SpecError : public std::runtime_error {
+class ParameterError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -32,12 +32,12 @@ public:
 // The most members an ensemble may have.
 inline constexpr int kMaxMembers = 100000;
 
-enum class SpecKind { List, Uniform, Normal, File };
+enum class SampleKind { List, Uniform, Normal, File };
 
-struct ParameterSpec {
+struct Parameter {
     std::string object;        // "Upper", "Reach/Gauge" or "#12"
     std::string dataTemplate;  // "DrainRate"
-    SpecKind kind = SpecKind::List;
+    SampleKind kind = SampleKind::List;
     std::vector<double> values;  // a list's or a file's values, one per member
     double first = 0;            // LO or MU
     double second = 0;           // HI or SD
@@ -46,14 +46,14 @@ struct ParameterSpec {
     std::string Name() const { return object + "/" + dataTemplate; }
 };
 
-// Reads "OBJECT/TEMPLATE=SPEC"; a file is read at once. SpecError naming
+// Reads "OBJECT/TEMPLATE=VALUES"; a file is read at once. ParameterError naming
 // the problem when the text cannot be used.
-ParameterSpec ParseParameterSpec(const std::string& text);
+Parameter ParseParameter(const std::string& text);
 
 // The values of column `column` (from 1) of a text file, one per line.
 // Fields are separated by commas, tabs or spaces; blank lines and lines
 // starting with '#' are skipped; every other line must hold a number in that
-// column. SpecError naming the file and line otherwise.
+// column. ParameterError naming the file and line otherwise.
 std::vector<double> ReadColumnFile(const std::string& path, int column);
 
 // The values of every member: members[k][p] is the value of parameter p for
@@ -66,8 +66,8 @@ struct EnsemblePlan {
 // Samples the plan. `members` may be left out when a list or a file gives
 // the count; every list and file must have exactly as many values as there
 // are members. Parameters are sampled in the order given, each drawing from
-// the one generator seeded with `seed`. SpecError when the counts disagree.
-EnsemblePlan SamplePlan(const std::vector<ParameterSpec>& specs, std::optional<int> members, std::uint64_t seed);
+// the one generator seeded with `seed`. ParameterError when the counts disagree.
+EnsemblePlan SamplePlan(const std::vector<Parameter>& parameters, std::optional<int> members, std::uint64_t seed);
 
 // A Latin hypercube of one dimension: n points in (0, 1), the k-th of them
 // in the stratum (s, s + 1) / n where s runs through a random permutation of

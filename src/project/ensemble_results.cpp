@@ -260,10 +260,10 @@ void WriteMemberValues(std::ostream& out, const std::vector<std::string>& names,
             stepDate = FormatStepDate(clock.StepLength, StepDate(saved->RunStep, clock.StepLength, clock.StartDate));
         for (int y = 1; y <= value.Height(); ++y)
             for (int x = 1; x <= value.Width(); ++x) {
-                const std::string date =
-                    temporal != nullptr
-                        ? FormatStepDate(temporal->StepLength(), StepDate(x, temporal->StepLength(), temporal->StartDate()))
-                        : stepDate;
+                const std::string date = temporal != nullptr
+                                             ? FormatStepDate(temporal->StepLength(),
+                                                              StepDate(x, temporal->StepLength(), temporal->StartDate()))
+                                             : stepDate;
                 out << lead << CsvField(date) << ',' << y << ',' << x << ',' << FormatNumber(value.GetElement(x, y))
                     << '\n';
             }

@@ -106,9 +106,10 @@ TEST_F(CliEnsemble, ParallelMembersEqualSequentialRunsMemberByMember) {
     EXPECT_EQ(summary.front(), "object,template,step,date,row,column,members,mean,min,max,p5,p50,p95");
     // The outlet's year was saved once, as a temporal value (step -1) with a date per column.
     EXPECT_EQ(summary[1].rfind("Outlet,Outflow,-1,1/1/2001,1,1,3,", 0), 0u) << summary[1];
-    EXPECT_NE(std::find_if(summary.begin(), summary.end(),
-                           [](const std::string& line) { return line.rfind("Upper,Runoff,365,31/12/2001,1,1,3,", 0) == 0; }),
-              summary.end());
+    const auto lastRunoff = [](const std::string& line) {
+        return line.rfind("Upper,Runoff,365,31/12/2001,1,1,3,", 0) == 0;
+    };
+    EXPECT_NE(std::find_if(summary.begin(), summary.end(), lastRunoff), summary.end());
 }
 
 TEST_F(CliEnsemble, AFailedMemberIsReportedAndTheOthersRun) {

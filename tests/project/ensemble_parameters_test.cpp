@@ -1,4 +1,4 @@
-// Ensemble parameters: reading OBJECT/TEMPLATE=SPEC, Latin hypercube
+// Ensemble parameters: reading OBJECT/TEMPLATE=VALUES, Latin hypercube
 // sampling that is the same from a seed everywhere, and the normal quantile.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +34,7 @@ TEST(EnsembleSampling, LatinHypercubeCoversEveryStratumOnce) {
 
 TEST(EnsembleSampling, UniformAndNormalRangesKeepTheirStrata) {
     const EnsemblePlan plan = SamplePlan(
-        {ParseParameterSpec("Upper/DrainRate=uniform:0.02:0.1"), ParseParameterSpec("Lower/Area=normal:45:5")}, 50, 3);
+        {ParseParameter("Upper/DrainRate=uniform:0.02:0.1"), ParseParameter("Lower/Area=normal:45:5")}, 50, 3);
     ASSERT_EQ(plan.members.size(), 50u);
     EXPECT_EQ(plan.names, (std::vector<std::string>{"Upper/DrainRate", "Lower/Area"}));
     std::vector<double> uniform;
@@ -49,11 +49,11 @@ TEST(EnsembleSampling, UniformAndNormalRangesKeepTheirStrata) {
 }
 
 TEST(EnsembleSampling, TheSeedRepeatsTheSampleAndTheNumbersAreFixed) {
-    const std::vector<ParameterSpec> specs{ParseParameterSpec("A/x=uniform:0:1"), ParseParameterSpec("A/y=1,2,3,4"),
-                                           ParseParameterSpec("A/z=normal:0:1")};
-    const EnsemblePlan first = SamplePlan(specs, std::nullopt, 42);
-    EXPECT_EQ(first.members, SamplePlan(specs, 4, 42).members);
-    EXPECT_NE(first.members, SamplePlan(specs, 4, 43).members);
+    const std::vector<Parameter> parameters{ParseParameter("A/x=uniform:0:1"), ParseParameter("A/y=1,2,3,4"),
+                                           ParseParameter("A/z=normal:0:1")};
+    const EnsemblePlan first = SamplePlan(parameters, std::nullopt, 42);
+    EXPECT_EQ(first.members, SamplePlan(parameters, 4, 42).members);
+    EXPECT_NE(first.members, SamplePlan(parameters, 4, 43).members);
     // The same numbers from every standard library: the generator's output
     // is fixed by the standard and every transform of it is our own.
     std::vector<std::string> texts;
@@ -81,16 +81,16 @@ TEST(EnsembleSampling, NormalQuantileMatchesKnownPoints) {
     EXPECT_THROW(NormalQuantile(1), std::domain_error);
 }
 
-TEST(EnsembleSpecs, ReadsEveryForm) {
-    const ParameterSpec list = ParseParameterSpec("Reach/Gauge/Release=1, 2.5,-3,+4e-1");
+TEST(EnsembleParameters, ReadsEveryForm) {
+    const Parameter list = ParseParameter("Reach/Gauge/Release=1, 2.5,-3,+4e-1");
     EXPECT_EQ(list.object, "Reach/Gauge");
     EXPECT_EQ(list.dataTemplate, "Release");
-    EXPECT_EQ(list.kind, SpecKind::List);
+    EXPECT_EQ(list.kind, SampleKind::List);
     EXPECT_EQ(list.values, (std::vector<double>{1, 2.5, -3, 0.4}));
 
-    const ParameterSpec uniform = ParseParameterSpec("#3/Rate=uniform:-1:2.5");
+    const Parameter uniform = ParseParameter("#3/Rate=uniform:-1:2.5");
     EXPECT_EQ(uniform.object, "#3");
-    EXPECT_EQ(uniform.kind, SpecKind::Uniform);
+    EXPECT_EQ(uniform.kind, SampleKind::Uniform);
     EXPECT_EQ(uniform.first, -1);
     EXPECT_EQ(uniform.second, 2.5);
 
@@ -98,18 +98,18 @@ TEST(EnsembleSpecs, ReadsEveryForm) {
                               ("dorirav-ensemble-rows-" + std::to_string(::getpid()) + ".txt"))
                                  .string();
     std::ofstream(path) << "# drain, area\n0.1,120\n\n0.2\t 85\r\n  0.3   45\n";
-    EXPECT_EQ(ParseParameterSpec("A/x=file:" + path).values, (std::vector<double>{0.1, 0.2, 0.3}));
-    EXPECT_EQ(ParseParameterSpec("A/x=file:" + path + ":2").values, (std::vector<double>{120, 85, 45}));
-    EXPECT_THROW(ParseParameterSpec("A/x=file:" + path + ":3"), SpecError);
+    EXPECT_EQ(ParseParameter("A/x=file:" + path).values, (std::vector<double>{0.1, 0.2, 0.3}));
+    EXPECT_EQ(ParseParameter("A/x=file:" + path + ":2").values, (std::vector<double>{120, 85, 45}));
+    EXPECT_THROW(ParseParameter("A/x=file:" + path + ":3"), ParameterError);
     std::filesystem::remove(path);
 }
 
-TEST(EnsembleSpecs, RefusesWhatCannotBeUsedAndSaysWhy) {
+TEST(EnsembleParameters, RefusesWhatCannotBeUsedAndSaysWhy) {
     const struct {
         const char* text;
         const char* reason;
     } cases[] = {
-        {"Upper", "OBJECT/TEMPLATE=SPEC"},
+        {"Upper", "OBJECT/TEMPLATE=VALUES"},
         {"Upper=1", "OBJECT/TEMPLATE"},
         {"/DrainRate=1", "OBJECT/TEMPLATE"},
         {"Upper/=1", "OBJECT/TEMPLATE"},
@@ -132,21 +132,21 @@ TEST(EnsembleSpecs, RefusesWhatCannotBeUsedAndSaysWhy) {
     };
     for (const auto& c : cases) {
         try {
-            ParseParameterSpec(c.text);
+            ParseParameter(c.text);
             ADD_FAILURE() << c.text << " was taken";
-        } catch (const SpecError& error) {
+        } catch (const ParameterError& error) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << c.text << ": " << error.what();
         }
     }
 }
 
-TEST(EnsembleSpecs, MembersMustAgreeWithListsAndFiles) {
-    const ParameterSpec three = ParseParameterSpec("A/x=1,2,3");
-    const ParameterSpec two = ParseParameterSpec("A/y=1,2");
-    const ParameterSpec range = ParseParameterSpec("A/z=uniform:0:1");
+TEST(EnsembleParameters, MembersMustAgreeWithListsAndFiles) {
+    const Parameter three = ParseParameter("A/x=1,2,3");
+    const Parameter two = ParseParameter("A/y=1,2");
+    const Parameter range = ParseParameter("A/z=uniform:0:1");
     EXPECT_EQ(SamplePlan({three, range}, std::nullopt, 1).members.size(), 3u);
     const struct {
-        std::vector<ParameterSpec> specs;
+        std::vector<Parameter> parameters;
         std::optional<int> members;
         const char* reason;
     } cases[] = {
@@ -159,9 +159,9 @@ TEST(EnsembleSpecs, MembersMustAgreeWithListsAndFiles) {
     };
     for (const auto& c : cases) {
         try {
-            SamplePlan(c.specs, c.members, 1);
+            SamplePlan(c.parameters, c.members, 1);
             ADD_FAILURE() << c.reason << " was not refused";
-        } catch (const SpecError& error) {
+        } catch (const ParameterError& error) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
         }
     }

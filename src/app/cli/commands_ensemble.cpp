@@ -70,8 +70,8 @@ void RunHere(const fs::path& project, const fs::path& results, const ensemble::E
         while (static_cast<int>(running.size()) < jobs && next <= members) {
             const fs::path memberFolder = ensemble::MemberFolder(results, next);
             try {
-                running.emplace(StartLogged(MemberWords(program, project, results, plan, next), memberFolder / "member.log"),
-                                next);
+                const std::vector<std::string> words = MemberWords(program, project, results, plan, next);
+                running.emplace(StartLogged(words, memberFolder / "member.log"), next);
             } catch (const CommandError& error) {
                 std::cerr << "Member " << next << " could not start: " << error.what() << '\n';
                 std::ofstream(memberFolder / ensemble::kMemberError) << error.what() << '\n';
@@ -144,8 +144,8 @@ void SubmitToSlurm(const fs::path& project, const fs::path& results, const ensem
     std::string array = "#!/bin/sh\n#SBATCH --job-name=dorirav-ensemble\n#SBATCH --array=1-" +
                         std::to_string(members) + "\n" + options + "case \"$SLURM_ARRAY_TASK_ID\" in\n";
     for (int member = 1; member <= members; ++member)
-        array += std::to_string(member) + ") exec " + ShellCommand(MemberWords(program, project, results, plan, member)) +
-                 " ;;\n";
+        array += std::to_string(member) + ") exec " +
+                 ShellCommand(MemberWords(program, project, results, plan, member)) + " ;;\n";
     array += "esac\necho \"no member $SLURM_ARRAY_TASK_ID in this ensemble\" >&2\nexit 1\n";
     const fs::path arrayScript = folder / "members.sbatch";
     WriteScript(arrayScript, array);
@@ -193,11 +193,12 @@ int CommandEnsemble(const Words& words) {
     const fs::path project = fs::absolute(arguments.At(0, "PROJECT.zud"));
     if (std::error_code error; fs::equivalent(project, results, error))
         throw UsageError("--out would write over the project; choose another RESULTS.csv");
-    std::vector<ensemble::ParameterSpec> specs;
-    for (const std::string& text : arguments.List("--set")) specs.push_back(ParseSpecOption(text));
+    std::vector<ensemble::Parameter> parameters;
+    for (const std::string& text : arguments.List("--set")) parameters.push_back(ParseParameterOption(text));
     std::optional<int> members;
     if (arguments.Option("--members") != nullptr) members = NumberOption(arguments, "--members", 1, 1);
-    const int jobs = NumberOption(arguments, "--jobs", std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN))), 1);
+    const int processors = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+    const int jobs = NumberOption(arguments, "--jobs", processors, 1);
     std::uint64_t seed = 0;
     if (arguments.Option("--seed") != nullptr) {
         seed = NumberOption<std::uint64_t>(arguments, "--seed", 0, 0);
@@ -207,15 +208,15 @@ int CommandEnsemble(const Words& words) {
     }
     ensemble::EnsemblePlan plan;
     try {
-        plan = ensemble::SamplePlan(specs, members, seed);
-    } catch (const ensemble::SpecError& error) {
+        plan = ensemble::SamplePlan(parameters, members, seed);
+    } catch (const ensemble::ParameterError& error) {
         throw UsageError(error.what());
     }
     {
         // Every parameter names a number of the project before anything runs.
         Session session(arguments.Flag("--yes"));
         session.Open(project.string());
-        for (const ensemble::ParameterSpec& spec : specs) ScalarParameter(session, spec);
+        for (const ensemble::Parameter& parameter : parameters) ScalarParameter(session, parameter);
         if (session.Manager().GetFileAccess().SaveValues.Count() == 0)
             throw CommandError("the project saves no values; choose the data to save (run --save-values) first");
     }

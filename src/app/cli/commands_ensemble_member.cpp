@@ -33,18 +33,18 @@ void WriteWhole(const fs::path& path, const std::string& text) {
 }
 
 // The member's numbers, as "OBJECT/TEMPLATE=NUMBER".
-std::vector<ensemble::ParameterSpec> MemberNumbers(const Arguments& arguments) {
-    std::vector<ensemble::ParameterSpec> numbers;
+std::vector<ensemble::Parameter> MemberNumbers(const Arguments& arguments) {
+    std::vector<ensemble::Parameter> numbers;
     for (const std::string& text : arguments.List("--set")) {
-        ensemble::ParameterSpec spec = ParseSpecOption(text);
-        if (spec.kind != ensemble::SpecKind::List || spec.values.size() != 1)
+        ensemble::Parameter parameter = ParseParameterOption(text);
+        if (parameter.kind != ensemble::SampleKind::List || parameter.values.size() != 1)
             throw UsageError("a member takes one number: " + text);
-        numbers.push_back(std::move(spec));
+        numbers.push_back(std::move(parameter));
     }
     return numbers;
 }
 
-void RunMember(const fs::path& project, const fs::path& folder, const std::vector<ensemble::ParameterSpec>& numbers) {
+void RunMember(const fs::path& project, const fs::path& folder, const std::vector<ensemble::Parameter>& numbers) {
     const fs::path copy = folder / ensemble::kMemberProject;
     std::error_code error;
     fs::copy_file(project, copy, fs::copy_options::overwrite_existing, error);
@@ -54,7 +54,7 @@ void RunMember(const fs::path& project, const fs::path& folder, const std::vecto
     session.Open(copy.string());
     std::vector<std::string> names;
     std::vector<double> stored;
-    for (const ensemble::ParameterSpec& number : numbers) {
+    for (const ensemble::Parameter& number : numbers) {
         TOMEValue& value = ScalarParameter(session, number);
         value.SetScalar(number.values.front());
         names.push_back(number.Name());
@@ -86,7 +86,7 @@ int CommandEnsembleMember(const Words& words) {
     const Arguments arguments = ParseArguments(words, {}, {"--yes"}, {"--set"});
     const fs::path project = fs::absolute(arguments.At(0, "PROJECT.zud"));
     const fs::path folder = fs::absolute(arguments.At(1, "FOLDER"));
-    const std::vector<ensemble::ParameterSpec> numbers = MemberNumbers(arguments);
+    const std::vector<ensemble::Parameter> numbers = MemberNumbers(arguments);
     if (numbers.empty()) throw UsageError("--set OBJECT/TEMPLATE=NUMBER is needed");
     fs::create_directories(folder);
     fs::remove(folder / ensemble::kMemberValues);

@@ -36,18 +36,18 @@ struct SpawnActions {
 
 }  // namespace
 
-ensemble::ParameterSpec ParseSpecOption(const std::string& text) {
+ensemble::Parameter ParseParameterOption(const std::string& text) {
     try {
-        return ensemble::ParseParameterSpec(text);
-    } catch (const ensemble::SpecError& error) {
+        return ensemble::ParseParameter(text);
+    } catch (const ensemble::ParameterError& error) {
         throw UsageError(std::string("--set: ") + error.what());
     }
 }
 
-TOMEValue& ScalarParameter(Session& session, const ensemble::ParameterSpec& spec) {
-    TOMEDataInst& data = session.Data(session.Object(spec.object), spec.dataTemplate);
+TOMEValue& ScalarParameter(Session& session, const ensemble::Parameter& parameter) {
+    TOMEDataInst& data = session.Data(session.Object(parameter.object), parameter.dataTemplate);
     if (data.Value == nullptr || !data.Value->IsScalar())
-        throw CommandError(spec.Name() + " is not a single number, so an ensemble cannot vary it");
+        throw CommandError(parameter.Name() + " is not a single number, so an ensemble cannot vary it");
     return *data.Value;
 }
 
@@ -87,7 +87,8 @@ pid_t StartLogged(const std::vector<std::string>& words, const std::filesystem::
 
 Captured RunCaptured(const std::vector<std::string>& words) {
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw CommandError(std::string("cannot make a pipe: ") + std::strerror(errno));
     SpawnActions spawn;
     posix_spawn_file_actions_addopen(&spawn.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, pipeEnds[1], STDOUT_FILENO);

@@ -17,11 +17,11 @@ class TOMEValue;
 
 namespace dorirav::cli {
 
-// "OBJECT/TEMPLATE=SPEC"; a UsageError with the reason when it is wrong.
-ensemble::ParameterSpec ParseSpecOption(const std::string& text);
+// "OBJECT/TEMPLATE=VALUES"; a UsageError with the reason when it is wrong.
+ensemble::Parameter ParseParameterOption(const std::string& text);
 
 // The value of the data a parameter sets, which must be a single number.
-TOMEValue& ScalarParameter(Session& session, const ensemble::ParameterSpec& spec);
+TOMEValue& ScalarParameter(Session& session, const ensemble::Parameter& parameter);
 
 // One word for the shell, whatever it holds.
 std::string ShellQuoted(const std::string& word);

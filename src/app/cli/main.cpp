@@ -69,9 +69,9 @@ constexpr Command kCommands[] = {
      "--save keeps its changes",
      CommandTool},
     {"ensemble",
-     "ensemble PROJECT.zud --set OBJECT/TEMPLATE=SPEC... [--members N] --out RESULTS.csv [--jobs J] [--seed S] "
+     "ensemble PROJECT.zud --set OBJECT/TEMPLATE=VALUES... [--members N] --out RESULTS.csv [--jobs J] [--seed S] "
      "[--emit-commands | --slurm [--partition P] [--time T]] | ensemble --gather --out RESULTS.csv",
-     "run the project once per member, each member an ordinary run of its own copy with its numbers set; SPEC is a "
+     "run the project once per member, each member an ordinary run of its own copy with its numbers set; VALUES is a "
      "list 1,2,5 (one value per member), uniform:LO:HI or normal:MU:SD (sampled by Latin hypercube; --seed repeats "
      "a sample) or file:PATH[:COLUMN] (one row per member); members run J at a time here (J is the number of "
      "processors unless given), --emit-commands prints one shell command per member instead and --gather collects "
