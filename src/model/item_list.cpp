@@ -17,6 +17,9 @@ namespace {
 // Lists at most this long are searched directly; longer main lists keep a
 // map from item to position.
 constexpr std::size_t kDirectSearchLimit = 64;
+// After this many erasures a main list renumbers its items rather than
+// search for moved ones.
+constexpr std::uint32_t kMovedSearchLimit = 64;
 
 void RemoveOneHolder(std::vector<TOMEAbstractList*>& holders, const TOMEAbstractList* list) {
     auto found = std::find(holders.begin(), holders.end(), list);
@@ -37,13 +40,34 @@ int TOMEAbstractList::RememberedPosition(const TOMEAbstractObject* item) const {
     return items_[static_cast<std::size_t>(position)] == item ? position : -1;
 }
 
+int TOMEAbstractList::MovedPosition(const TOMEAbstractObject* item) const {
+    const std::int64_t remembered = item->mainPosition_;
+    if (!Owning || remembered < 0 || erasedSince_ > kMovedSearchLimit) return -1;
+    const std::int64_t lowest = std::max<std::int64_t>(0, remembered - erasedSince_);
+    for (std::int64_t i = std::min<std::int64_t>(remembered, static_cast<std::int64_t>(items_.size())) - 1; i >= lowest;
+         --i) {
+        if (items_[static_cast<std::size_t>(i)] != item) continue;
+        item->mainPosition_ = static_cast<std::int32_t>(i);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void TOMEAbstractList::RememberPositions() const {
     for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->mainPosition_ = static_cast<std::int32_t>(i);
+    erasedSince_ = 0;
 }
 
 int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
     if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
+    if (const int moved = MovedPosition(item); moved >= 0) return moved;
+    // After many erasures one renumbering is cheaper than searching the
+    // whole list for each item asked about.
+    if (Owning && erasedSince_ > kMovedSearchLimit && items_.size() > kDirectSearchLimit && Holds(*item)) {
+        RememberPositions();
+        return item->mainPosition_;
+    }
     // Entries are unique, so the search may start at the end, where the
     // cascades (which destroy the newest items first) find theirs at once.
     auto found = std::find(items_.rbegin(), items_.rend(), item);
@@ -56,6 +80,7 @@ int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
 int TOMEAbstractList::PositionOf(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
     if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
+    if (const int moved = MovedPosition(item); moved >= 0) return moved;
     if (!Owning || items_.size() <= kDirectSearchLimit) return IndexOfItem(item);
     // Only an item of this list can have its position remembered here.
     if (!Holds(*item)) return -1;
@@ -94,11 +119,12 @@ void TOMEAbstractList::EraseAt(std::size_t position) {
     TOMEAbstractObject* item = items_[position];
     RemoveOneHolder(item->holders_, this);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (Owning) ++erasedSince_;
     Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
-    std::erase(items_, item);
+    if (std::erase(items_, item) > 0 && Owning) ++erasedSince_;
     Erased(item);
 }
 

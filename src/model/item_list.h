@@ -82,6 +82,13 @@ public:
     bool Owning;
     std::uint8_t KindCode;
 
+private:
+    // Entries erased since the positions the items remember were last all
+    // true (it fits beside the three bytes above). An entry only moves
+    // towards the front, by one for each erasure before it, so one that
+    // remembers position p now sits at most this many places before p.
+    mutable std::uint32_t erasedSince_ = 0;
+
 protected:
     // Creates an empty item of the list's type for loading a full list.
     virtual TOMEAbstractObject* NewItem() const = 0;
@@ -113,6 +120,10 @@ private:
     // The item's position as this main list last remembered it, when it
     // still holds there; -1 otherwise.
     int RememberedPosition(const TOMEAbstractObject* item) const;
+    // The position of an item that has moved since it remembered its
+    // position, searched for in the few places it can have moved to; -1
+    // when it is not there.
+    int MovedPosition(const TOMEAbstractObject* item) const;
     void RememberPositions() const;
 
     // Indexes read by the index form, until UpdatePointers; held apart, as

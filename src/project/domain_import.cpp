@@ -57,40 +57,42 @@ public:
     // Throws ImportStopped after reporting a malformed record.
     void Read() {
         if (mode_ == domainmode::Domain) objects_[kGlobalObjectID] = manager_.GetGlobalObject();
-        const std::vector<std::string> classKeys = RecordKeys(domainsection::Classes);
+        const IniFile::Section classes = ini_.FindSection(domainsection::Classes);
+        const std::vector<std::string> classKeys = RecordKeys(classes);
         host_.BeginProgress("Importing...", static_cast<int>(classKeys.size()));
         host_.ShowStatus("Importing...");
         int position = 0;
         for (const std::string& key : classKeys) {
             host_.SetProgress(++position);
-            Guarded(domainsection::Classes, key, [&](RecordParser& record) { ReadClass(record); });
+            Guarded(domainsection::Classes, classes, key, [&](RecordParser& record) { ReadClass(record); });
         }
         if (mode_ != domainmode::Domain) return;
         ForEachRecord(domainsection::ComponentObjects, [&](RecordParser& record) { ReadComponent(record); });
         ForEachRecord(domainsection::DataLinks, [&](RecordParser& record) { ReadLink(record); });
         ForEachRecord(domainsection::SaveValues, [&](RecordParser& record) { ReadSaveValue(record); });
         ForEachRecord(domainsection::RunLibraries, [&](RecordParser& record) { ReadRun(record); });
-        Guarded(domainsection::RunCode, std::string(domainsection::LastRunCodeKey), [&](RecordParser& record) {
+        Guarded(domainsection::RunCode, ini_.FindSection(domainsection::RunCode), std::string(domainsection::LastRunCodeKey),
+                [&](RecordParser& record) {
             manager_.WriteSettingInteger("Run", "LastID", record.OptionalInteger().value_or(-1));
         });
     }
 
 private:
-    std::vector<std::string> RecordKeys(std::string_view section) const {
+    static std::vector<std::string> RecordKeys(const IniFile::Section& section) {
         std::vector<std::string> keys;
-        for (std::string& key : ini_.Keys(section))
+        for (std::string& key : section.Keys())
             if (IsWholeNumber(key)) keys.push_back(std::move(key));
         return keys;
     }
 
-    // Runs `read` on one record; an error names the section and the line,
-    // and stops the import.
+    // Runs `read` on one record of `found`, the section named `section`; an
+    // error names the section and the line, and stops the import.
     template <class Read>
-    void Guarded(std::string_view section, const std::string& key, Read&& read) {
+    void Guarded(std::string_view section, const IniFile::Section& found, const std::string& key, Read&& read) {
         section_ = section;
         key_ = key;
         try {
-            const std::string value = ReadLongValue(ini_, section, key);
+            const std::string value = ReadLongValue(found, key);
             RecordParser record(value);
             read(record);
         } catch (const ImportStopped&) {
@@ -106,7 +108,8 @@ private:
     void ForEachRecord(std::string_view section, Read&& read) {
         // The section name outlives the guarded calls that keep a view of it.
         const std::string name(section);
-        for (const std::string& key : RecordKeys(name)) Guarded(name, key, read);
+        const IniFile::Section found = ini_.FindSection(name);
+        for (const std::string& key : RecordKeys(found)) Guarded(name, found, key, read);
     }
 
     // --- Classes ---------------------------------------------------------------
@@ -193,9 +196,10 @@ private:
 
     void ReadModels(const std::string& className, std::int32_t fileID, ImportedClass& imported) {
         const std::string section = domainsection::OfClass("Models", className, fileID);
-        for (const std::string& key : RecordKeys(section)) {
+        const IniFile::Section found = ini_.FindSection(section);
+        for (const std::string& key : RecordKeys(found)) {
             TOMEModel* model = nullptr;
-            Guarded(section, key, [&](RecordParser& record) {
+            Guarded(section, found, key, [&](RecordParser& record) {
                 record.Integer();
                 record.Integer();
                 const std::string name = record.Name();
@@ -262,11 +266,12 @@ private:
 
     void ReadObjects(const std::string& className, std::int32_t fileID, const ImportedClass& imported) {
         const std::string section = domainsection::OfClass("Objects", className, fileID);
-        for (const std::string& key : RecordKeys(section)) {
+        const IniFile::Section found = ini_.FindSection(section);
+        for (const std::string& key : RecordKeys(found)) {
             TOMEDObject* object = nullptr;
             std::int32_t objectID = -1;
             std::string name;
-            Guarded(section, key, [&](RecordParser& record) {
+            Guarded(section, found, key, [&](RecordParser& record) {
                 objectID = record.Integer();
                 record.Integer();
                 name = record.Name();

@@ -12,11 +12,37 @@
 
 namespace dorirav {
 
+namespace {
+
+// The parser's order of names, ignoring ASCII case, and the same order in
+// every case; it only passes over the bytes two names share at their start
+// without folding their case first, as generated section names share long
+// beginnings ("Data Instances in Bucket (1) - Bucket 1...").
+template <class Char>
+struct NoCaseOrder {
+    static Char Lower(Char c) { return (c < 'A' || c > 'Z') ? c : static_cast<Char>(c - 'A' + 'a'); }
+    bool operator()(const Char* left, const Char* right) const {
+        while (*left != 0 && *left == *right) {
+            ++left;
+            ++right;
+        }
+        for (; *left != 0 && *right != 0; ++left, ++right) {
+            const long difference = static_cast<long>(Lower(*left)) - static_cast<long>(Lower(*right));
+            if (difference != 0) return difference < 0;
+        }
+        return *right != 0;
+    }
+};
+
+using Ini = CSimpleIniTempl<char, NoCaseOrder<char>, SI_ConvertA<char>>;
+
+}  // namespace
+
 // Case-insensitive names, bytes passed through unchanged, one value per key,
 // no multi-line values, no quote stripping, "key=value" without padding.
 struct IniFile::Store {
     Store() { ini.SetSpaces(false); }
-    CSimpleIniA ini{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
+    Ini ini{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
 };
 
 namespace {
@@ -131,8 +157,19 @@ std::string IniFile::Save() const {
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-    const char* value = store_->ini.GetValue(Trimmed(section).c_str(), Trimmed(key).c_str(), nullptr);
-    return value ? std::string(value) : std::string(defaultValue);
+    return FindSection(section).ReadString(key, defaultValue);
+}
+
+IniFile::Section IniFile::FindSection(std::string_view section) const {
+    return Section(store_->ini.GetSection(Trimmed(section).c_str()));
+}
+
+std::string IniFile::Section::ReadString(std::string_view key, std::string_view defaultValue) const {
+    if (keys_ == nullptr) return std::string(defaultValue);
+    const auto& keys = *static_cast<const Ini::TKeyVal*>(keys_);
+    const std::string name = Trimmed(key);
+    const auto found = keys.find(Ini::Entry(name.c_str()));
+    return found != keys.end() ? std::string(found->second) : std::string(defaultValue);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -187,8 +224,8 @@ bool IniFile::KeyExists(std::string_view section, std::string_view key) const {
 
 namespace {
 
-std::vector<std::string> NamesInFileOrder(CSimpleIniA::TNamesDepend entries) {
-    entries.sort(CSimpleIniA::Entry::LoadOrder());
+std::vector<std::string> NamesInFileOrder(Ini::TNamesDepend entries) {
+    entries.sort(Ini::Entry::LoadOrder());
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (const auto& entry : entries) names.emplace_back(entry.pItem);
@@ -198,15 +235,24 @@ std::vector<std::string> NamesInFileOrder(CSimpleIniA::TNamesDepend entries) {
 }  // namespace
 
 std::vector<std::string> IniFile::Sections() const {
-    CSimpleIniA::TNamesDepend sections;
+    Ini::TNamesDepend sections;
     store_->ini.GetAllSections(sections);
     return NamesInFileOrder(std::move(sections));
 }
 
-std::vector<std::string> IniFile::Keys(std::string_view section) const {
-    CSimpleIniA::TNamesDepend keys;
-    store_->ini.GetAllKeys(Trimmed(section).c_str(), keys);
-    return NamesInFileOrder(std::move(keys));
+std::vector<std::string> IniFile::Keys(std::string_view section) const { return FindSection(section).Keys(); }
+
+std::vector<std::string> IniFile::Section::Keys() const {
+    if (keys_ == nullptr) return {};
+    Ini::TNamesDepend names;
+    // Each name once, as the parser lists a section's keys.
+    const char* last = nullptr;
+    for (const auto& [entry, value] : *static_cast<const Ini::TKeyVal*>(keys_)) {
+        if (last != nullptr && !NoCaseOrder<char>()(last, entry.pItem)) continue;
+        names.push_back(entry);
+        last = entry.pItem;
+    }
+    return NamesInFileOrder(std::move(names));
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {

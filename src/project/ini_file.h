@@ -63,6 +63,24 @@ public:
     // Written in the shortest form that reads back as the same number.
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
+    // A section found once, for reading many of its keys: finding a section
+    // among the many thousands of a large domain file costs more than
+    // reading a key of it. Valid while the content does not change.
+    class Section {
+    public:
+        // As IniFile::ReadString.
+        std::string ReadString(std::string_view key, std::string_view defaultValue) const;
+        // In file order, spelled as first seen; none for an absent section.
+        std::vector<std::string> Keys() const;
+
+    private:
+        friend class IniFile;
+        explicit Section(const void* keys) : keys_(keys) {}
+        // The section's keys as the parser holds them; null when absent.
+        const void* keys_;
+    };
+    Section FindSection(std::string_view section) const;
+
     bool SectionExists(std::string_view section) const;
     bool KeyExists(std::string_view section, std::string_view key) const;
     // In file order, spelled as first seen.

@@ -168,11 +168,15 @@ void WriteLongValue(IniFile& file, std::string_view section, std::string_view ke
 }
 
 std::string ReadLongValue(const IniFile& file, std::string_view section, std::string_view key) {
+    return ReadLongValue(file.FindSection(section), key);
+}
+
+std::string ReadLongValue(const IniFile::Section& section, std::string_view key) {
     std::string joined;
-    std::string part = file.ReadString(section, key, "");
+    std::string part = section.ReadString(key, "");
     for (int chunk = 1; part.size() > kChunkEnd.size() && part.ends_with(kChunkEnd); ++chunk) {
         joined.append(part, 0, part.size() - kChunkEnd.size());
-        part = file.ReadString(section, ContinuationKey(key, chunk), "");
+        part = section.ReadString(ContinuationKey(key, chunk), "");
     }
     joined += part;
     return UnescapeControlCharacters(joined);

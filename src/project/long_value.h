@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-namespace dorirav {
+#include "project/ini_file.h"
 
-class IniFile;
+namespace dorirav {
 
 // The key of chunk `chunk` (0 is the key itself).
 std::string ContinuationKey(std::string_view key, int chunk);
@@ -30,6 +30,8 @@ void WriteLongValue(IniFile& file, std::string_view section, std::string_view ke
 // Joins the chunks and undoes the control-character escape. A key that is
 // absent reads as an empty text.
 std::string ReadLongValue(const IniFile& file, std::string_view section, std::string_view key);
+// The same from a section already found.
+std::string ReadLongValue(const IniFile::Section& section, std::string_view key);
 
 std::string EscapeLineFeeds(std::string_view text);
 std::string UnescapeLineFeeds(std::string_view text);

@@ -17,6 +17,7 @@ enum class Op {
     Add,           // object `a`
     AddMany,       // objects `a`1 to `a``number`
     Delete,        // object `a`
+    DeleteEvery,   // those left of the odd-numbered objects `a`1 to `a``number`
     Rename,        // object `a` to `b`
     SetID,         // object `a` gets id `number`
     Link,          // `a`'s Out to `b`'s In, replacing a link between them
@@ -64,6 +65,13 @@ const std::vector<Sequence> kSequences = {
      {{Op::AddMany, "M", "", "", 40}, {Op::Link, "M3", "M4"}, {Op::Link, "M39", "M40"}, {Op::Delete, "M2"},
       {Op::Delete, "M39"}, {Op::Add, "B1"}, {Op::Link, "M40", "B1"}, {Op::SaveAndOpen}, {Op::Delete, "M1"},
       {Op::Rename, "M40", "B2"}, {Op::Delete, "M20"}}},
+    // Items that moved forward are found where they went: after a few
+    // deletions near them, and after more deletions than that search covers.
+    {"deletions from the middle of long lists",
+     {{Op::AddMany, "M", "", "", 150}, {Op::Link, "M60", "M61"}, {Op::Link, "M61", "M62"}, {Op::Delete, "M50"},
+      {Op::Delete, "M51"}, {Op::Delete, "M52"}, {Op::Link, "M53", "M54"}, {Op::DeleteEvery, "M", "", "", 49},
+      {Op::Delete, "M61"}, {Op::DeleteEvery, "M", "", "", 150}, {Op::Add, "B1"}, {Op::Link, "M150", "B1"},
+      {Op::SaveAndOpen}, {Op::Delete, "M54"}}},
 };
 
 class LookupIndexTest : public ProjectFixture, public ::testing::WithParamInterface<Sequence> {
@@ -98,6 +106,14 @@ protected:
                 for (int i = 1; i <= step.number; ++i) AddObject(bucket_, step.a + std::to_string(i));
                 break;
             case Op::Delete: manager.DeleteDObject(Named(step.a)); break;
+            case Op::DeleteEvery:
+                for (int i = 1; i <= step.number; i += 2) {
+                    TOMEDObject* found = nullptr;
+                    for (TOMEDObject* object : lists.DObjects)
+                        if (object->Name == step.a + std::to_string(i)) found = object;
+                    if (found != nullptr) manager.DeleteDObject(found);
+                }
+                break;
             case Op::Rename: Named(step.a)->SetName(step.b); break;
             case Op::SetID: Named(step.a)->SetObjectID(step.number); break;
             case Op::Link: ASSERT_EQ(Link(Named(step.a), "Out", Named(step.b), "In"), linkcheck::Valid); break;
@@ -129,7 +145,10 @@ protected:
     template <class List>
     void ExpectPositions(const List& list, const std::string& what) {
         int position = 0;
-        for (const auto* item : list) EXPECT_EQ(item->IndexOf(), position++) << what;
+        for (const auto* item : list) {
+            EXPECT_EQ(list.IndexOfItem(item), position) << what;
+            EXPECT_EQ(item->IndexOf(), position++) << what;
+        }
     }
 
     void ExpectIndexesAgreeWithScans(const std::string& when) {
