@@ -13,7 +13,9 @@
 // reservation still keeps any access inside 4 GiB of our own memory.
 
 #include <cstddef>
-#include <deque>
+#include <array>
+#include <optional>
+#include <utility>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -104,44 +106,72 @@ std::size_t CodeBound(const ModelProgram& program) {
 
 using namespace Xbyak::util;
 
+// Jumps are encoded to addresses rather than through xbyak's labels, whose
+// bookkeeping would make translating cost more than compiling: a jump to
+// code not made yet is first encoded to itself and encoded again, in the
+// same near form, once its target exists.
 class Translator {
 public:
     Translator(const ModelProgram& program, std::span<const std::uint32_t> slotWords, NativeProgram& native,
                Xbyak::CodeGenerator& code)
-        : program_(program), slotWords_(slotWords), native_(native), c_(code), opLabels_(program.Ops().size()) {
-        c_.setDefaultJmpNEAR(true);
-    }
+        : program_(program), slotWords_(slotWords), native_(native), c_(code), opStarts_(program.Ops().size()) {}
 
     void Translate() {
         native_.starts_.assign(program_.CodeSize() + 1, nullptr);
         EmitEntry();
+        EmitExits();
         const std::vector<Op>& ops = program_.Ops();
         for (std::size_t index = 0; index < ops.size(); ++index) {
-            c_.L(opLabels_[index]);
+            opStarts_[index] = c_.getSize();
             EmitOp(ops[index]);
         }
-        EmitStubs();
+        for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         c_.ready();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
         for (std::uint32_t offset = 0; offset <= program_.CodeSize(); ++offset) {
             const std::int32_t op = program_.OpAt(offset);
-            if (op >= 0) native_.starts_[offset] = opLabels_[static_cast<std::size_t>(op)].getAddress();
+            if (op >= 0) native_.starts_[offset] = c_.getCode() + opStarts_[static_cast<std::size_t>(op)];
         }
     }
 
 private:
     using Reg32 = Xbyak::Reg32;
 
-    // A cold exit for one failed check.
-    struct Stub {
-        Xbyak::Label label;
-        NativeFault kind;
-        std::uint32_t offset;
-        bool hasAddress;
-        Reg32 address;
-        std::uint32_t immediate;
+    enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign };
+
+    // A jump whose target is to come.
+    struct Forward {
+        std::size_t at;
+        Condition condition;
     };
+
+    void JumpTo(Condition condition, const void* target) {
+        switch (condition) {
+        case Condition::Always: c_.jmp(target, Xbyak::CodeGenerator::T_NEAR); break;
+        case Condition::Above: c_.ja(target); break;
+        case Condition::AboveOrEqual: c_.jae(target); break;
+        case Condition::Below: c_.jb(target); break;
+        case Condition::BelowOrEqual: c_.jbe(target); break;
+        case Condition::Equal: c_.je(target); break;
+        case Condition::NotEqual: c_.jne(target); break;
+        case Condition::Sign: c_.js(target); break;
+        }
+    }
+
+    Forward JumpForward(Condition condition) {
+        const Forward jump{c_.getSize(), condition};
+        JumpTo(condition, c_.getCurr());
+        return jump;
+    }
+
+    void Land(const Forward& jump, const void* target) {
+        const std::size_t end = c_.getSize();
+        c_.setSize(jump.at);
+        JumpTo(jump.condition, target);
+        c_.setSize(end);
+    }
+    void Land(const Forward& jump) { Land(jump, c_.getCurr()); }
 
     // A field of the frame; NativeFrame has standard layout.
     static Xbyak::Address FrameWord(std::size_t offset) { return dword[r13 + static_cast<int>(offset)]; }
@@ -150,13 +180,11 @@ private:
         return dword[r12 + static_cast<int>(kSlotTableAddress + 4 * static_cast<std::uint32_t>(slot))];
     }
 
-    Xbyak::Label& Fault(NativeFault kind, std::uint32_t offset, const Reg32& address) {
-        stubs_.push_back(Stub{{}, kind, offset, true, address, 0});
-        return stubs_.back().label;
-    }
-    Xbyak::Label& Fault(NativeFault kind, std::uint32_t offset, std::uint32_t immediate = 0) {
-        stubs_.push_back(Stub{{}, kind, offset, false, Reg32(), immediate});
-        return stubs_.back().label;
+    // Jumps to the exit for `kind` when `condition` holds, with r8d holding
+    // the code offset the fault is reported at.
+    void FaultIf(Condition condition, NativeFault kind, std::uint32_t offset) {
+        c_.mov(r8d, offset);
+        JumpTo(condition, faults_[static_cast<std::size_t>(kind)]);
     }
 
     // Saves the host's callee-saved registers, loads the model's registers
@@ -173,34 +201,36 @@ private:
         c_.jmp(rsi);
     }
 
-    // eax holds the NativeStatus.
-    void EmitExit() {
-        c_.L(exit_);
+    // The exit (eax holding the NativeStatus), the exit for an exception,
+    // and one exit per kind of fault, the fault's address in the register
+    // the checks of that kind leave it in. They come before the ops, so
+    // that every jump to them goes to code that exists.
+    void EmitExits() {
+        exit_ = c_.getCurr();
         c_.mov(FrameWord(offsetof(NativeFrame, eax)), ebx);
         c_.mov(FrameWord(offsetof(NativeFrame, esp)), r14d);
         c_.mov(FrameWord(offsetof(NativeFrame, ebp)), r15d);
         c_.add(rsp, 8);
         for (const Xbyak::Reg64& reg : {r15, r14, r13, r12, rbp, rbx}) c_.pop(reg);
         c_.ret();
-    }
 
-    void EmitStubs() {
-        c_.L(threw_);
+        threw_ = c_.getCurr();
         c_.mov(eax, static_cast<std::uint32_t>(NativeStatus::Threw));
-        c_.jmp(exit_);
-        for (Stub& stub : stubs_) {
-            c_.L(stub.label);
-            c_.mov(FrameWord(offsetof(NativeFrame, faultOffset)), stub.offset);
-            c_.mov(FrameWord(offsetof(NativeFrame, faultKind)), static_cast<std::uint32_t>(stub.kind));
-            if (stub.hasAddress) {
-                c_.mov(FrameWord(offsetof(NativeFrame, faultAddress)), stub.address);
-            } else {
-                c_.mov(FrameWord(offsetof(NativeFrame, faultAddress)), stub.immediate);
-            }
+        JumpTo(Condition::Always, exit_);
+
+        const std::pair<NativeFault, Reg32> faults[] = {
+            {NativeFault::StackPush, r14d}, {NativeFault::StackPop, r14d},     {NativeFault::Access, ecx},
+            {NativeFault::OutsideLibrary, ebx}, {NativeFault::LibraryUnderflow, eax}, {NativeFault::Return, edx},
+            {NativeFault::Decoded, r9d},
+        };
+        for (const auto& [kind, address] : faults) {
+            faults_[static_cast<std::size_t>(kind)] = c_.getCurr();
+            c_.mov(FrameWord(offsetof(NativeFrame, faultOffset)), r8d);
+            c_.mov(FrameWord(offsetof(NativeFrame, faultKind)), static_cast<std::uint32_t>(kind));
+            c_.mov(FrameWord(offsetof(NativeFrame, faultAddress)), address);
             c_.mov(eax, static_cast<std::uint32_t>(NativeStatus::Faulted));
-            c_.jmp(exit_);
+            JumpTo(Condition::Always, exit_);
         }
-        EmitExit();
     }
 
     // Pushes a register (not eax or ecx) or an immediate.
@@ -210,7 +240,7 @@ private:
         c_.mov(ecx, eax);
         c_.sub(ecx, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(ecx, FrameWord(offsetof(NativeFrame, stackLimit)));
-        c_.ja(Fault(NativeFault::StackPush, offset, r14d));
+        FaultIf(Condition::Above, NativeFault::StackPush, offset);
         c_.mov(dword[r12 + rax], value);
         c_.mov(r14d, eax);
     }
@@ -220,7 +250,7 @@ private:
         c_.mov(eax, r14d);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackLimit)));
-        c_.ja(Fault(NativeFault::StackPop, offset, r14d));
+        FaultIf(Condition::Above, NativeFault::StackPop, offset);
         c_.mov(into, dword[r12 + r14]);
         c_.add(r14d, 4);
     }
@@ -228,20 +258,21 @@ private:
     // Faults unless the word at the model address in ecx lies in a region;
     // afterwards [r12 + rcx] is that word.
     void CheckAddress(std::uint32_t offset) {
-        Xbyak::Label inside;
         c_.mov(eax, ecx);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackLimit)));
-        c_.jbe(inside);
+        const Forward inStack = JumpForward(Condition::BelowOrEqual);
+        std::optional<Forward> inSlots;
         const std::size_t slotBytes = 4 * program_.SlotCount();
         if (slotBytes >= 4) {
             c_.lea(eax, ptr[rcx - static_cast<int>(kSlotTableAddress)]);
             c_.cmp(eax, static_cast<std::uint32_t>(slotBytes - 4));
-            c_.jbe(inside);
+            inSlots = JumpForward(Condition::BelowOrEqual);
         }
         c_.cmp(ecx, kLineCellAddress);
-        c_.jne(Fault(NativeFault::Access, offset, ecx));
-        c_.L(inside);
+        FaultIf(Condition::NotEqual, NativeFault::Access, offset);
+        Land(inStack);
+        if (inSlots) Land(*inSlots);
     }
 
     // Reads the word at ebp + displacement into edx.
@@ -257,22 +288,20 @@ private:
         c_.mov(eax, ebx);
         c_.sub(eax, kLibraryBaseAddress);
         c_.cmp(eax, static_cast<std::uint32_t>(kLibraryEntryCount));
-        Xbyak::Label& outside = Fault(NativeFault::OutsideLibrary, offset, ebx);
-        c_.jae(outside);
+        FaultIf(Condition::AboveOrEqual, NativeFault::OutsideLibrary, offset);
         c_.mov(rcx, reinterpret_cast<std::uintptr_t>(LibraryArgumentCounts().data()));
         c_.movsx(ecx, byte[rcx + rax]);
         c_.test(ecx, ecx);
-        c_.js(outside);
+        JumpTo(Condition::Sign, faults_[static_cast<std::size_t>(NativeFault::OutsideLibrary)]);
         c_.shl(ecx, 2);
-        Xbyak::Label& underflow = Fault(NativeFault::LibraryUnderflow, offset);
         c_.mov(edx, r14d);
         c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.ja(underflow);
+        FaultIf(Condition::Above, NativeFault::LibraryUnderflow, offset);
         c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
         c_.sub(esi, edx);
         c_.cmp(esi, ecx);
-        c_.jb(underflow);
+        JumpTo(Condition::Below, faults_[static_cast<std::size_t>(NativeFault::LibraryUnderflow)]);
         c_.add(r14d, ecx);
         c_.mov(rdi, r13);
         c_.mov(esi, eax);
@@ -280,31 +309,31 @@ private:
         c_.call(rax);
         c_.mov(ebx, eax);
         c_.shr(rax, 32);
-        c_.jnz(exit_);
+        JumpTo(Condition::NotEqual, exit_);
     }
 
     // Pushes the `count` slots of `run`; one bounds check serves them all
     // when they fit, else they go one by one to fault at the right push.
     void PushSlots(std::uint32_t offset, const std::int32_t* run, std::uint32_t count) {
-        Xbyak::Label oneByOne, done;
         c_.mov(eax, r14d);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.ja(oneByOne);
+        const Forward beyond = JumpForward(Condition::Above);
         c_.cmp(eax, 4 * count);
-        c_.jb(oneByOne);
+        const Forward short_ = JumpForward(Condition::Below);
         for (std::uint32_t index = 0; index < count; ++index) {
             c_.mov(edx, Slot(run[index]));
             c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], edx);
         }
         c_.sub(r14d, 4 * count);
-        c_.jmp(done);
-        c_.L(oneByOne);
+        const Forward done = JumpForward(Condition::Always);
+        Land(beyond);
+        Land(short_);
         for (std::uint32_t index = 0; index < count; ++index) {
             c_.mov(edx, Slot(run[index]));
             Push(offset + 6 * index, edx);
         }
-        c_.L(done);
+        Land(done);
     }
 
     // A library call fused with its argument pushes and the load of its callee.
@@ -322,31 +351,30 @@ private:
         // While the slot still holds that entry's word and its arguments lie
         // on the stack, the fast path may do the call.
         const std::uint32_t argumentBytes = 4 * static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
-        Xbyak::Label library, done;
         c_.cmp(ebx, slotWords_[callee]);
-        c_.jne(library);
+        const Forward otherWord = JumpForward(Condition::NotEqual);
         c_.mov(edx, r14d);
         c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.ja(library);
+        const Forward beyond = JumpForward(Condition::Above);
         c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
         c_.sub(esi, edx);
         c_.cmp(esi, argumentBytes);
-        c_.jb(library);
+        const Forward short_ = JumpForward(Condition::Below);
         c_.mov(rdi, r13);
         c_.lea(rsi, ptr[r12 + r14]);
         c_.mov(rax, reinterpret_cast<std::uintptr_t>(fast));
         c_.call(rax);
         c_.cmp(eax, kFastEntryDeclined);
-        c_.je(library);
+        const Forward declined = JumpForward(Condition::Equal);
         c_.cmp(eax, kFastEntryThrew);
-        c_.je(threw_);
+        JumpTo(Condition::Equal, threw_);
         c_.add(r14d, argumentBytes);
         c_.mov(ebx, eax);
-        c_.jmp(done);
-        c_.L(library);
+        const Forward done = JumpForward(Condition::Always);
+        for (const Forward& jump : {otherWord, beyond, short_, declined}) Land(jump);
         CallThroughEax(callOffset);
-        c_.L(done);
+        Land(done);
     }
 
     // zf := AL is zero; the processor's zero flag is left the same.
@@ -355,6 +383,9 @@ private:
         c_.setz(al);
         c_.movzx(ebp, al);
     }
+
+    // A jump to the op `op` names, placed once every op has its code.
+    void Branch(Condition condition, const Op& op) { branches_.emplace_back(JumpForward(condition), op.operand); }
 
     void EmitOp(const Op& op) {
         const std::uint32_t offset = op.offset;
@@ -395,15 +426,16 @@ private:
         case OpCode::OrAlAl: TestAl(); break;
         case OpCode::Jz:
             c_.test(ebp, ebp);
-            c_.jnz(Target(op));
+            Branch(Condition::NotEqual, op);
             break;
-        case OpCode::Jmp: c_.jmp(Target(op)); break;
+        case OpCode::Jmp: Branch(Condition::Always, op); break;
         case OpCode::Call:
             Push(offset, program_.CodeAddress() + offset + 5);
-            c_.jmp(Target(op));
+            Branch(Condition::Always, op);
             break;
         case OpCode::Fault:
-            c_.jmp(Fault(NativeFault::Decoded, offset, static_cast<std::uint32_t>(op.operand)));
+            c_.mov(r9d, static_cast<std::uint32_t>(op.operand));
+            FaultIf(Condition::Always, NativeFault::Decoded, offset);
             break;
         case OpCode::LineRecord: EmitLineRecord(op); break;
         case OpCode::PushSlots:
@@ -413,7 +445,7 @@ private:
         case OpCode::CallTestJz:
             CallFused(op);
             TestAl();
-            c_.jz(Target(op));
+            Branch(Condition::Equal, op);
             break;
         default:
             // CallLibrary and the ops bound to one entry, which check their
@@ -423,50 +455,46 @@ private:
         }
     }
 
-    Xbyak::Label& Target(const Op& op) { return opLabels_[static_cast<std::size_t>(op.operand)]; }
-
     void EmitRet(std::uint32_t offset) {
-        Xbyak::Label notSentinel;
         Pop(offset, edx);
         c_.cmp(edx, kReturnSentinelAddress);
-        c_.jne(notSentinel);
+        const Forward notSentinel = JumpForward(Condition::NotEqual);
         c_.mov(eax, static_cast<std::uint32_t>(NativeStatus::Returned));
-        c_.jmp(exit_);
-        c_.L(notSentinel);
-        Xbyak::Label& outside = Fault(NativeFault::Return, offset, edx);
+        JumpTo(Condition::Always, exit_);
+        Land(notSentinel);
         c_.mov(eax, edx);
         c_.sub(eax, program_.CodeAddress());
         c_.cmp(eax, static_cast<std::uint32_t>(program_.CodeSize()));
-        c_.ja(outside);
+        FaultIf(Condition::Above, NativeFault::Return, offset);
         c_.mov(rcx, reinterpret_cast<std::uintptr_t>(native_.starts_.data()));
         c_.mov(rax, qword[rcx + rax * 8]);
         c_.test(rax, rax);
-        c_.jz(outside);
+        JumpTo(Condition::Equal, faults_[static_cast<std::size_t>(NativeFault::Return)]);
         c_.jmp(rax);
     }
 
     void EmitLineRecord(const Op& op) {
-        Xbyak::Label elsewhere, done;
         c_.mov(ebx, Slot(op.operand));
         c_.cmp(ebx, kLineCellAddress);
-        c_.jne(elsewhere);
+        const Forward elsewhere = JumpForward(Condition::NotEqual);
         c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
-        c_.jmp(done);
-        c_.L(elsewhere);
+        const Forward done = JumpForward(Condition::Always);
+        Land(elsewhere);
         c_.mov(ecx, ebx);
         CheckAddress(op.offset + 6);
         c_.mov(dword[r12 + rcx], static_cast<std::uint32_t>(op.extra));
-        c_.L(done);
+        Land(done);
     }
 
     const ModelProgram& program_;
     std::span<const std::uint32_t> slotWords_;
     NativeProgram& native_;
     Xbyak::CodeGenerator& c_;
-    std::vector<Xbyak::Label> opLabels_;
-    std::deque<Stub> stubs_;  // a deque, as labels must not move
-    Xbyak::Label exit_;
-    Xbyak::Label threw_;  // exits with NativeStatus::Threw
+    std::vector<std::size_t> opStarts_;                        // code offset of each op's machine code
+    std::vector<std::pair<Forward, std::int32_t>> branches_;  // jumps to ops, and the ops
+    const std::uint8_t* exit_ = nullptr;
+    const std::uint8_t* threw_ = nullptr;
+    std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
 };
 
 NativeProgram::NativeProgram() = default;

@@ -76,12 +76,20 @@ void PrintTo(const RunEnd& end, std::ostream* out) {
     if (!end.error.empty()) *out << ", error \"" << end.error << '"';
 }
 
+// Every test runs with both executors; the fixture sets the one under test.
+ExecutorKind kindUnderTest = ExecutorKind::Interpret;
+
+class BoundProgramTest : public ::testing::TestWithParam<ExecutorKind> {
+protected:
+    void SetUp() override { kindUnderTest = GetParam(); }
+};
+
 RunEnd RunOnValues(const TestImage& image, bool bound, const std::vector<double>& initial) {
     ModelProgram program = ModelProgram::Decode(image.bytes, image.slotCount, std::span(&image.entry, 1));
     const ValueSlots values(initial);
     if (bound) program.BindLibrary(values.Words());
     std::int32_t line = 0;
-    Executor executor(line);
+    Executor executor(line, kDefaultStackBytes, kindUnderTest);
     ValueTableDispatch dispatch;
     dispatch.Bind(values.Table());
     RunEnd end;
@@ -121,7 +129,7 @@ TestImage CallImage(LibraryEntry entry) {
     return code.Finish(0);
 }
 
-TEST(BoundProgramTest, EachBoundEntryEndsAsTheCallThroughTheDispatch) {
+TEST_P(BoundProgramTest, EachBoundEntryEndsAsTheCallThroughTheDispatch) {
     const struct {
         LibraryEntry entry;
         OpCode boundOp;
@@ -146,7 +154,7 @@ TEST(BoundProgramTest, EachBoundEntryEndsAsTheCallThroughTheDispatch) {
     }
 }
 
-TEST(BoundProgramTest, ABoundConditionJumpsAsTheCallThroughTheDispatchDoes) {
+TEST_P(BoundProgramTest, ABoundConditionJumpsAsTheCallThroughTheDispatchDoes) {
     // if (Test(v80)) v81++; v82--
     ImageAssembler code(testing::kTestSlotCount);
     code.Place(0);
@@ -166,7 +174,7 @@ TEST(BoundProgramTest, ABoundConditionJumpsAsTheCallThroughTheDispatchDoes) {
     }
 }
 
-TEST(BoundProgramTest, ABoundCallFollowsWhatTheCodeStoredIntoItsSlots) {
+TEST_P(BoundProgramTest, ABoundCallFollowsWhatTheCodeStoredIntoItsSlots) {
     const struct {
         const char* name;
         std::function<void(ImageAssembler&)> before;  // runs before Add(v80, v81, v82)
@@ -217,7 +225,7 @@ TEST(BoundProgramTest, ABoundCallFollowsWhatTheCodeStoredIntoItsSlots) {
     }
 }
 
-TEST(BoundProgramTest, ADispatchWithoutValuesSeesEveryCallOfABoundProgram) {
+TEST_P(BoundProgramTest, ADispatchWithoutValuesSeesEveryCallOfABoundProgram) {
     for (const testing::ImageCase& image : testing::AssembledImages()) {
         SCOPED_TRACE(image.name);
         const auto calls = [&](bool bound) {
@@ -226,7 +234,7 @@ TEST(BoundProgramTest, ADispatchWithoutValuesSeesEveryCallOfABoundProgram) {
             std::vector<std::uint32_t> slots = testing::SlotWords(image.image.slotCount);
             if (bound) program.BindLibrary(slots);
             std::int32_t line = 0;
-            Executor executor(line);
+            Executor executor(line, kDefaultStackBytes, kindUnderTest);
             testing::ScriptedDispatch scripted(image.testAnswers);
             TracingDispatch tracing(scripted, line);
             const std::uint32_t eax = executor.Run(program, image.image.entry, slots, tracing).eax;
@@ -235,6 +243,12 @@ TEST(BoundProgramTest, ADispatchWithoutValuesSeesEveryCallOfABoundProgram) {
         EXPECT_EQ(calls(true), calls(false));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Executors, BoundProgramTest,
+                         ::testing::Values(ExecutorKind::Interpret, ExecutorKind::Native),
+                         [](const ::testing::TestParamInfo<ExecutorKind>& info) {
+                             return std::string(ExecutorKindName(info.param));
+                         });
 
 }  // namespace
 }  // namespace dorirav

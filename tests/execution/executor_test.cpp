@@ -42,10 +42,19 @@ struct TracedRun {
     }
 };
 
+// Every test runs with both executors, the interpreter being the reference
+// the machine code must match; the fixture sets the one under test.
+ExecutorKind kindUnderTest = ExecutorKind::Interpret;
+
+class ExecutorTest : public ::testing::TestWithParam<ExecutorKind> {
+protected:
+    void SetUp() override { kindUnderTest = GetParam(); }
+};
+
 TracedRun RunImage(const TestImage& image, std::vector<std::uint32_t> testAnswers = {},
                    std::size_t stackBytes = kDefaultStackBytes) {
     TracedRun run;
-    Executor executor(run.line, stackBytes);
+    Executor executor(run.line, stackBytes, kindUnderTest);
     const ModelProgram program = DecodeImage(image);
     std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
     ScriptedDispatch scripted(std::move(testAnswers));
@@ -61,7 +70,7 @@ std::string Hex4(std::uint32_t value) {
     return text;
 }
 
-TEST(ExecutorTest, PassesArgumentsInPushedOrderWithTheRecordedLine) {
+TEST_P(ExecutorTest, PassesArgumentsInPushedOrderWithTheRecordedLine) {
     const TracedRun run = RunImage(testing::StraightLineImage());
 
     const std::uint32_t h80 = ValueHandle(80), h81 = ValueHandle(81), h82 = ValueHandle(82), h83 = ValueHandle(83);
@@ -75,7 +84,7 @@ TEST(ExecutorTest, PassesArgumentsInPushedOrderWithTheRecordedLine) {
     EXPECT_EQ(run.line, 4) << "line records go to the caller's current-line cell";
 }
 
-TEST(ExecutorTest, FollowsConditionsOnTheLowByteOfTest) {
+TEST_P(ExecutorTest, FollowsConditionsOnTheLowByteOfTest) {
     const struct {
         const char* name;
         std::vector<LibraryEntry> entries;
@@ -101,7 +110,7 @@ TEST(ExecutorTest, FollowsConditionsOnTheLowByteOfTest) {
     }
 }
 
-TEST(ExecutorTest, UserFunctionsSeeTheirParametersAndReturnInEax) {
+TEST_P(ExecutorTest, UserFunctionsSeeTheirParametersAndReturnInEax) {
     const TracedRun run = RunImage(testing::UserFunctionImage());
 
     ASSERT_EQ(run.calls.size(), 4u);
@@ -116,7 +125,7 @@ TEST(ExecutorTest, UserFunctionsSeeTheirParametersAndReturnInEax) {
     EXPECT_EQ(run.outcome.eax, testing::UnscriptedAnswer(E::Assign));
 }
 
-TEST(ExecutorTest, NestedAndRecursiveCallsReturnToTheirCallers) {
+TEST_P(ExecutorTest, NestedAndRecursiveCallsReturnToTheirCallers) {
     const TracedRun run = RunImage(testing::NestedCallsImage(), {1, 1, 1, 0});
 
     const std::uint32_t h81 = ValueHandle(81), h82 = ValueHandle(82);
@@ -134,7 +143,7 @@ TEST(ExecutorTest, NestedAndRecursiveCallsReturnToTheirCallers) {
     EXPECT_EQ(run.outcome.eax, ValueHandle(89));
 }
 
-TEST(ExecutorTest, ALibraryCallTakesWhatTheStackAndTheRoutineSlotHoldWhenItIsMade) {
+TEST_P(ExecutorTest, ALibraryCallTakesWhatTheStackAndTheRoutineSlotHoldWhenItIsMade) {
     const std::uint32_t h80 = ValueHandle(80), h81 = ValueHandle(81), h82 = ValueHandle(82);
     const struct {
         const char* name;
@@ -226,7 +235,7 @@ private:
     TracingDispatch tracing_;
 };
 
-TEST(ExecutorTest, DirectEntriesSeeWhatCallSees) {
+TEST(ExecutorKindsTest, DirectEntriesSeeWhatCallSees) {
     std::vector<testing::ImageCase> images = AssembledImages();
     // A fused call's arguments stay on the stack below the stack pointer,
     // where a frame read finds them.
@@ -273,17 +282,17 @@ private:
     int stopAt_;
 };
 
-TEST(ExecutorTest, AJumpMayLandBetweenInstructionsThatFollowEachOther) {
+TEST_P(ExecutorTest, AJumpMayLandBetweenInstructionsThatFollowEachOther) {
     const TestImage image = testing::JumpBetweenPushesImage();
     EXPECT_EQ(RunImage(image, {0}).calls.back().arguments, (std::vector{ValueHandle(83), ValueHandle(82)}));
     EXPECT_EQ(RunImage(image, {1}).calls.back().arguments, (std::vector{ValueHandle(81), ValueHandle(82)}));
 }
 
-TEST(ExecutorTest, AStopRequestedByTheDispatchEndsAnEndlessLoop) {
+TEST_P(ExecutorTest, AStopRequestedByTheDispatchEndsAnEndlessLoop) {
     const TestImage image = testing::LoopImage();
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
-    Executor executor(line);
+    Executor executor(line, kDefaultStackBytes, kindUnderTest);
     std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
     StoppingDispatch dispatch(7);
 
@@ -308,11 +317,11 @@ private:
     int throwAt_;
 };
 
-TEST(ExecutorTest, OneDecodedProgramServesManyRunsEvenAfterAnError) {
+TEST_P(ExecutorTest, OneDecodedProgramServesManyRunsEvenAfterAnError) {
     const TestImage image = testing::LoopImage();
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
-    Executor executor(line);
+    Executor executor(line, kDefaultStackBytes, kindUnderTest);
 
     const auto incrementsWith = [&](LibraryDispatch& inner) {
         std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
@@ -329,11 +338,11 @@ TEST(ExecutorTest, OneDecodedProgramServesManyRunsEvenAfterAnError) {
     EXPECT_EQ(incrementsWith(fourTimes), 4);
 }
 
-TEST(ExecutorTest, RefusesToRunInsideItsOwnRun) {
+TEST_P(ExecutorTest, RefusesToRunInsideItsOwnRun) {
     const TestImage image = testing::StraightLineImage();
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
-    Executor executor(line);
+    Executor executor(line, kDefaultStackBytes, kindUnderTest);
     std::vector<std::uint32_t> outerSlots = testing::SlotWords(image.slotCount);
     std::vector<std::uint32_t> innerSlots = outerSlots;
 
@@ -354,7 +363,7 @@ TEST(ExecutorTest, RefusesToRunInsideItsOwnRun) {
     EXPECT_EQ(executor.Run(program, image.entry, outerSlots, plain).eax, ValueHandle(83));
 }
 
-TEST(ExecutorTest, ABadInstructionOnAPathNotTakenDoesNoHarm) {
+TEST_P(ExecutorTest, ABadInstructionOnAPathNotTakenDoesNoHarm) {
     ImageAssembler code(testing::kTestSlotCount);
     code.Place(0);
     code.Enter();
@@ -390,7 +399,7 @@ BadImage Function(const std::function<std::int32_t(ImageAssembler&)>& body, bool
     return {code.Finish(0, banner), offset};
 }
 
-TEST(ExecutorTest, FaultsOfTheModelCodeNameTheirOffset) {
+TEST_P(ExecutorTest, FaultsOfTheModelCodeNameTheirOffset) {
     const auto at = [](ImageAssembler& code, const Instruction& instruction) {
         const std::int32_t offset = code.Offset();
         code.Emit(instruction);
@@ -509,7 +518,7 @@ TEST(ExecutorTest, FaultsOfTheModelCodeNameTheirOffset) {
     }
 }
 
-TEST(ExecutorTest, RefusesEntriesOutsideTheCodeAndImagesShorterThanTheirSlots) {
+TEST_P(ExecutorTest, RefusesEntriesOutsideTheCodeAndImagesShorterThanTheirSlots) {
     TestImage image = testing::StraightLineImage();
     image.entry = static_cast<std::int32_t>(image.bytes.size());
     EXPECT_THROW(RunImage(image), EModelCodeFault);
@@ -517,6 +526,11 @@ TEST(ExecutorTest, RefusesEntriesOutsideTheCodeAndImagesShorterThanTheirSlots) {
     const std::vector<std::uint8_t> tooShort(4 * 80 - 1);
     EXPECT_THROW(ModelProgram::Decode(tooShort, 80, {}), EModelRunError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Executors, ExecutorTest, ::testing::Values(ExecutorKind::Interpret, ExecutorKind::Native),
+                         [](const ::testing::TestParamInfo<ExecutorKind>& info) {
+                             return std::string(ExecutorKindName(info.param));
+                         });
 
 }  // namespace
 }  // namespace dorirav
