@@ -134,6 +134,8 @@ TfrmGraphView::~TfrmGraphView() = default;
 QLineSeries* TfrmGraphView::NewLine(const QString& title) {
     auto* line = new QLineSeries();
     line->setName(title);
+    // In 3D the line shows as a ribbon drawn over the chart.
+    line->setOpacity(threeD_ ? 0 : 1);
     chart_->addSeries(line);
     line->attachAxis(bottomAxis_);
     line->attachAxis(leftAxis_);
@@ -373,6 +375,8 @@ void TfrmGraphView::UpdateSeriesList() {
     for (const GraphSeries& series : series_) seriesList_->addItem(series.line->name());
     if (current >= 0 && current < seriesList_->count()) seriesList_->setCurrentRow(current);
     UpdateActions();
+    // The depth of the ribbons follows the number of series.
+    if (threeD_) ApplyFrame();
 }
 
 // --- Change notices --------------------------------------------------------------

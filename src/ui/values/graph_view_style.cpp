@@ -110,6 +110,10 @@ void TfrmGraphView::ApplyFrame() {
     // In 3D the lines are drawn as ribbons over the chart; the chart's own
     // lines stay for the legend, the hints and the axes.
     for (const GraphSeries& series : series_) series.line->setOpacity(threeD_ ? 0 : 1);
+    // The ribbons depend on the whole plot: a change anywhere repaints all
+    // of it, so that no stale piece of a ribbon stays on screen.
+    chartView_->setViewportUpdateMode(threeD_ ? QGraphicsView::FullViewportUpdate
+                                              : QGraphicsView::MinimalViewportUpdate);
     if (footItem_ == nullptr) {
         footItem_ = new QGraphicsSimpleTextItem(chart_);
         connect(chart_, &QChart::geometryChanged, this, &TfrmGraphView::PlaceFoot);

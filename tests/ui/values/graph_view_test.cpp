@@ -436,8 +436,12 @@ private slots:
             for (int y = 0; y < deep.height(); ++y) filled += QColor(deep.pixel(x, y)) == colour;
         QVERIFY2(filled > 500, qPrintable(QString::number(filled)));
         QVERIFY(QImage(folder.filePath("flat.png")) != deep);
+        // A series added in 3D is drawn as a ribbon too.
+        QVERIFY(view->AddFunctionSeries(GraphFunction::Cumulative, 1));
+        QCOMPARE(view->SeriesAt(1).line->opacity(), 0.0);
         view->ActnChart3D->trigger();
         QVERIFY(!view->ThreeD());
+        QCOMPARE(view->SeriesAt(1).line->opacity(), 1.0);
         QCOMPARE(view->SeriesAt(0).line->opacity(), 1.0);
     }
 
