@@ -51,6 +51,24 @@ TEST(IniFile, KeepsOrderAndFirstSpellingWhileIgnoringCase) {
     EXPECT_EQ(Contents(repeated), (std::vector<Entry>{{"S", "k", "2"}, {"T", "x", "0"}}));
 }
 
+// Generated section names share long beginnings; they match ignoring case
+// however far in they differ, and a section found once reads like the file.
+TEST(IniFile, NamesSharingLongBeginningsMatchIgnoringCase) {
+    const IniFile ini = Loaded(
+        "[Data in Bucket (1) - Bucket 10 (10)]\nk=a\n[Data in Bucket (1) - Bucket 1 (1)]\nk=b\n"
+        "[data IN bucket (1) - BUCKET 1 (1)]\nK=c\n[Data in Bucket (1) - Bucket 1]\nk=d\n");
+    EXPECT_EQ(Contents(ini), (std::vector<Entry>{{"Data in Bucket (1) - Bucket 10 (10)", "k", "a"},
+                                                 {"Data in Bucket (1) - Bucket 1 (1)", "k", "c"},
+                                                 {"Data in Bucket (1) - Bucket 1", "k", "d"}}));
+    const IniFile::Section one = ini.FindSection(" DATA IN BUCKET (1) - bucket 1 (1) ");
+    EXPECT_EQ(one.ReadString("K", "none"), "c");
+    EXPECT_EQ(one.ReadString("j", "none"), "none");
+    EXPECT_EQ(one.Keys(), (std::vector<std::string>{"k"}));
+    const IniFile::Section absent = ini.FindSection("Data in Bucket (1) - Bucket 1 (");
+    EXPECT_EQ(absent.ReadString("k", "none"), "none");
+    EXPECT_TRUE(absent.Keys().empty());
+}
+
 TEST(IniFile, ReadsEveryLineEndAndWritesCrLf) {
     const std::vector<Entry> expected{{"S", "a", "1"}, {"S", "b", "2"}, {"T", "c", "3"}};
     for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
