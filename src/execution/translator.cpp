@@ -203,8 +203,9 @@ private:
 
     // The exit (eax holding the NativeStatus), the exit for an exception,
     // and one exit per kind of fault, the fault's address in the register
-    // the checks of that kind leave it in. They come before the ops, so
-    // that every jump to them goes to code that exists.
+    // the checks of that kind leave it in, and the shared library call.
+    // They come before the ops, so that every jump and call to them goes to
+    // code that exists.
     void EmitExits() {
         exit_ = c_.getCurr();
         c_.mov(FrameWord(offsetof(NativeFrame, eax)), ebx);
@@ -231,6 +232,9 @@ private:
             c_.mov(eax, static_cast<std::uint32_t>(NativeStatus::Faulted));
             JumpTo(Condition::Always, exit_);
         }
+        EmitLibraryCall();
+        EmitPushSlotsOneByOne();
+        EmitStoreThroughEcx();
     }
 
     // Pushes a register (not eax or ecx) or an immediate.
@@ -258,6 +262,13 @@ private:
     // Faults unless the word at the model address in ecx lies in a region;
     // afterwards [r12 + rcx] is that word.
     void CheckAddress(std::uint32_t offset) {
+        CheckAddressOr([&] { FaultIf(Condition::NotEqual, NativeFault::Access, offset); });
+    }
+
+    // CheckAddress with the jump to the fault made by `faultUnlessEqual`,
+    // which follows a compare and jumps when it found no equality.
+    template <class FaultJump>
+    void CheckAddressOr(const FaultJump& faultUnlessEqual) {
         c_.mov(eax, ecx);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackLimit)));
@@ -270,7 +281,7 @@ private:
             inSlots = JumpForward(Condition::BelowOrEqual);
         }
         c_.cmp(ecx, kLineCellAddress);
-        FaultIf(Condition::NotEqual, NativeFault::Access, offset);
+        faultUnlessEqual();
         Land(inStack);
         if (inSlots) Land(*inSlots);
     }
@@ -283,38 +294,63 @@ private:
     }
 
     // Calls the library entry whose word ebx holds, with the arguments on top
-    // of the stack, and removes them; `offset` is that of the call.
+    // of the stack, and removes them; `offset` is that of the call. The
+    // checks and the call are shared code (see EmitLibraryCall), which keeps
+    // every call site short.
     void CallThroughEax(std::uint32_t offset) {
+        c_.mov(r8d, offset);
+        c_.call(libraryCall_);
+    }
+
+    // The shared body of CallThroughEax, entered by a call with r8d holding
+    // the code offset of the model's call. Its ways out to the exits first
+    // drop the return address of that call.
+    void EmitLibraryCall() {
+        const auto leaving = [&](const void* to) {
+            const std::uint8_t* from = c_.getCurr();
+            c_.add(rsp, 8);
+            JumpTo(Condition::Always, to);
+            return from;
+        };
+        const std::uint8_t* outsideLibrary = leaving(faults_[static_cast<std::size_t>(NativeFault::OutsideLibrary)]);
+        const std::uint8_t* underflow = leaving(faults_[static_cast<std::size_t>(NativeFault::LibraryUnderflow)]);
+        const std::uint8_t* stopped = leaving(exit_);
+
+        libraryCall_ = c_.getCurr();
         c_.mov(eax, ebx);
         c_.sub(eax, kLibraryBaseAddress);
         c_.cmp(eax, static_cast<std::uint32_t>(kLibraryEntryCount));
-        FaultIf(Condition::AboveOrEqual, NativeFault::OutsideLibrary, offset);
+        JumpTo(Condition::AboveOrEqual, outsideLibrary);
         c_.mov(rcx, reinterpret_cast<std::uintptr_t>(LibraryArgumentCounts().data()));
         c_.movsx(ecx, byte[rcx + rax]);
         c_.test(ecx, ecx);
-        JumpTo(Condition::Sign, faults_[static_cast<std::size_t>(NativeFault::OutsideLibrary)]);
+        JumpTo(Condition::Sign, outsideLibrary);
         c_.shl(ecx, 2);
         c_.mov(edx, r14d);
         c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
-        FaultIf(Condition::Above, NativeFault::LibraryUnderflow, offset);
+        JumpTo(Condition::Above, underflow);
         c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
         c_.sub(esi, edx);
         c_.cmp(esi, ecx);
-        JumpTo(Condition::Below, faults_[static_cast<std::size_t>(NativeFault::LibraryUnderflow)]);
+        JumpTo(Condition::Below, underflow);
         c_.add(r14d, ecx);
         c_.mov(rdi, r13);
         c_.mov(esi, eax);
         c_.mov(rax, reinterpret_cast<std::uintptr_t>(&CallLibraryEntry));
+        c_.sub(rsp, 8);  // the return address took 8 of the 16-byte alignment
         c_.call(rax);
+        c_.add(rsp, 8);
         c_.mov(ebx, eax);
         c_.shr(rax, 32);
-        JumpTo(Condition::NotEqual, exit_);
+        JumpTo(Condition::NotEqual, stopped);
+        c_.ret();
     }
 
     // Pushes the `count` slots of `run`; one bounds check serves them all
     // when they fit, else they go one by one to fault at the right push.
     void PushSlots(std::uint32_t offset, const std::int32_t* run, std::uint32_t count) {
+        if (count == 0) return;
         c_.mov(eax, r14d);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
@@ -329,11 +365,40 @@ private:
         const Forward done = JumpForward(Condition::Always);
         Land(beyond);
         Land(short_);
-        for (std::uint32_t index = 0; index < count; ++index) {
-            c_.mov(edx, Slot(run[index]));
-            Push(offset + 6 * index, edx);
-        }
+        c_.mov(rsi, reinterpret_cast<std::uintptr_t>(run));
+        c_.mov(ecx, count);
+        c_.mov(r8d, offset);
+        c_.call(pushSlotsOneByOne_);
         Land(done);
+    }
+
+    // Shared code that pushes the slots of a run one by one, so that a stack
+    // overflow faults at the very push that overflows, with the pushes
+    // before it done. Entered by a call with rsi: the run, ecx: its length
+    // (at least 1), r8d: the code offset of the first push; the pushes are
+    // 6 bytes of model code apart.
+    void EmitPushSlotsOneByOne() {
+        const std::uint8_t* overflow = c_.getCurr();
+        c_.add(rsp, 8);
+        JumpTo(Condition::Always, faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
+
+        pushSlotsOneByOne_ = c_.getCurr();
+        c_.xor_(edi, edi);
+        const std::uint8_t* next = c_.getCurr();
+        c_.mov(eax, dword[rsi + rdi * 4]);
+        c_.mov(edx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+        c_.lea(eax, ptr[r14 - 4]);
+        c_.mov(r10d, eax);
+        c_.sub(r10d, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(r10d, FrameWord(offsetof(NativeFrame, stackLimit)));
+        JumpTo(Condition::Above, overflow);
+        c_.mov(dword[r12 + rax], edx);
+        c_.mov(r14d, eax);
+        c_.add(r8d, 6);
+        c_.inc(edi);
+        c_.cmp(edi, ecx);
+        JumpTo(Condition::Below, next);
+        c_.ret();
     }
 
     // A library call fused with its argument pushes and the load of its callee.
@@ -481,9 +546,23 @@ private:
         const Forward done = JumpForward(Condition::Always);
         Land(elsewhere);
         c_.mov(ecx, ebx);
-        CheckAddress(op.offset + 6);
-        c_.mov(dword[r12 + rcx], static_cast<std::uint32_t>(op.extra));
+        c_.mov(edx, static_cast<std::uint32_t>(op.extra));
+        c_.mov(r8d, op.offset + 6);
+        c_.call(storeThroughEcx_);
         Land(done);
+    }
+
+    // Shared code that stores edx at the model address in ecx when it lies
+    // in a region and faults at code offset r8d otherwise; entered by a call.
+    void EmitStoreThroughEcx() {
+        const std::uint8_t* outside = c_.getCurr();
+        c_.add(rsp, 8);
+        JumpTo(Condition::Always, faults_[static_cast<std::size_t>(NativeFault::Access)]);
+
+        storeThroughEcx_ = c_.getCurr();
+        CheckAddressOr([&] { JumpTo(Condition::NotEqual, outside); });
+        c_.mov(dword[r12 + rcx], edx);
+        c_.ret();
     }
 
     const ModelProgram& program_;
@@ -494,6 +573,9 @@ private:
     std::vector<std::pair<Forward, std::int32_t>> branches_;  // jumps to ops, and the ops
     const std::uint8_t* exit_ = nullptr;
     const std::uint8_t* threw_ = nullptr;
+    const std::uint8_t* libraryCall_ = nullptr;
+    const std::uint8_t* pushSlotsOneByOne_ = nullptr;
+    const std::uint8_t* storeThroughEcx_ = nullptr;
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
 };
 
