@@ -293,6 +293,15 @@ private:
         c_.mov(edx, dword[r12 + rcx]);
     }
 
+    // A way out of shared code to `to`: drops the return address of the call
+    // that entered it, then jumps. Answers where it starts.
+    const std::uint8_t* EmitLeaving(const void* to) {
+        const std::uint8_t* from = c_.getCurr();
+        c_.add(rsp, 8);
+        JumpTo(Condition::Always, to);
+        return from;
+    }
+
     // Calls the library entry whose word ebx holds, with the arguments on top
     // of the stack, and removes them; `offset` is that of the call. The
     // checks and the call are shared code (see EmitLibraryCall), which keeps
@@ -306,15 +315,9 @@ private:
     // the code offset of the model's call. Its ways out to the exits first
     // drop the return address of that call.
     void EmitLibraryCall() {
-        const auto leaving = [&](const void* to) {
-            const std::uint8_t* from = c_.getCurr();
-            c_.add(rsp, 8);
-            JumpTo(Condition::Always, to);
-            return from;
-        };
-        const std::uint8_t* outsideLibrary = leaving(faults_[static_cast<std::size_t>(NativeFault::OutsideLibrary)]);
-        const std::uint8_t* underflow = leaving(faults_[static_cast<std::size_t>(NativeFault::LibraryUnderflow)]);
-        const std::uint8_t* stopped = leaving(exit_);
+        const std::uint8_t* outsideLibrary = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::OutsideLibrary)]);
+        const std::uint8_t* underflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::LibraryUnderflow)]);
+        const std::uint8_t* stopped = EmitLeaving(exit_);
 
         libraryCall_ = c_.getCurr();
         c_.mov(eax, ebx);
@@ -378,9 +381,7 @@ private:
     // (at least 1), r8d: the code offset of the first push; the pushes are
     // 6 bytes of model code apart.
     void EmitPushSlotsOneByOne() {
-        const std::uint8_t* overflow = c_.getCurr();
-        c_.add(rsp, 8);
-        JumpTo(Condition::Always, faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
+        const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
 
         pushSlotsOneByOne_ = c_.getCurr();
         c_.xor_(edi, edi);
@@ -555,9 +556,7 @@ private:
     // Shared code that stores edx at the model address in ecx when it lies
     // in a region and faults at code offset r8d otherwise; entered by a call.
     void EmitStoreThroughEcx() {
-        const std::uint8_t* outside = c_.getCurr();
-        c_.add(rsp, 8);
-        JumpTo(Condition::Always, faults_[static_cast<std::size_t>(NativeFault::Access)]);
+        const std::uint8_t* outside = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::Access)]);
 
         storeThroughEcx_ = c_.getCurr();
         CheckAddressOr([&] { JumpTo(Condition::NotEqual, outside); });
