@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "execution/address_space.h"
+#include "execution/native_program.h"
 #include "runtime/library_operators.h"
 
 namespace dorirav {

@@ -35,6 +35,7 @@ namespace dorirav {
 class TOMEValue;
 class NativeProgram;
 class ModelAddressSpace;
+struct NativeCell;
 
 // Where the slot table lies; EDI holds this address for the whole run.
 inline constexpr std::uint32_t kSlotTableAddress = 0x00400000;
@@ -335,6 +336,9 @@ private:
     ExecutorKind kind_;
     // The model's address space for native runs, reserved on the first one.
     std::unique_ptr<ModelAddressSpace> space_;
+    // What native runs know of the values their slots name (see NativeCell).
+    std::vector<NativeCell> cells_;
+    std::uint64_t cellGenerations_ = 0;
     bool running_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Native runs of the executor: the program's translation run in the model's
 // own address space, with the faults and outcomes the interpreter reports.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -96,6 +97,10 @@ RunOutcome Executor::RunNative(const ModelProgram& program, std::uint32_t entry,
     calls.directEntries = dispatch.DirectEntries();
     calls.currentLine = &currentLine_;
     frame.calls = &calls;
+    if (cells_.size() < std::max(slots.size(), program.SlotCount())) cells_.resize(std::max(slots.size(), program.SlotCount()));
+    frame.cells = cells_.data();
+    frame.generations = &cellGenerations_;
+    RenewCells(frame);
 
     const NativeStatus status = native.Run(frame, entry);
     // The code works on copies of the slot table and the line cell; they go

@@ -53,6 +53,8 @@ template <class Change>
 std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
     NativeCalls& calls = *frame->calls;
     std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
+    // Notices run code of their own, which may change any value.
+    RenewCells(*frame);
     try {
         change();
     } catch (...) {
@@ -98,8 +100,14 @@ bool StoresDirectly(ValuePrecType precision, double v) {
 // and stores its scalar results; v must store directly.
 std::uint32_t StoreResult(NativeFrame* frame, TOMEValue& res, ValuePrecType precision, double v) {
     if (res.Precision() != precision) {
-        const std::uint32_t reshaped = Guarded(frame, 0, [&res, precision] { res.SetPrecision(precision, true); });
-        if (reshaped != 0) return reshaped;
+        // A scalar changes precision in its own storage; only its notice
+        // can run other code.
+        if (!NoticesDue(res)) {
+            res.SetPrecision(precision, true);
+        } else {
+            const std::uint32_t reshaped = Guarded(frame, 0, [&res, precision] { res.SetPrecision(precision, true); });
+            if (reshaped != 0) return reshaped;
+        }
     }
     library::TryStoreDirectAt(res, 0, v);
     return StoredScalar(frame, res);
@@ -193,7 +201,28 @@ std::uint32_t Array2Index(NativeFrame* frame, const std::uint8_t* top) noexcept 
     return AccessElement(frame, element, matrix, column, row, save == library::kStoreElement);
 }
 
+void FillCells(NativeFrame* frame, const FastSite& site) {
+    const LibraryDispatch::ValueTableView& values = *frame->valueTable;
+    for (std::uint32_t index = 0; index < site.count; ++index) {
+        const auto slot = static_cast<std::size_t>(site.slots[index]);
+        NativeCell& cell = frame->cells[slot];
+        if (cell.generation == frame->generation) continue;
+        std::uint32_t word;
+        std::memcpy(&word, frame->base + kSlotTableAddress + 4 * slot, 4);
+        const std::uint32_t handle = word - kFirstValueHandle;
+        TOMEValue* value = handle < values.count ? values.values[handle] : nullptr;
+        if (!PlainScalar(value) || NoticesDue(*value)) continue;
+        cell = NativeCell{value->Data(), reinterpret_cast<std::uint8_t*>(value), frame->generation};
+    }
+}
+
 }  // namespace
+
+std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const FastSite* site) noexcept {
+    const std::uint32_t result = site->fast(frame, stackTop);
+    if (result != kFastEntryDeclined && result != kFastEntryThrew) FillCells(frame, *site);
+    return result;
+}
 
 FastEntry FastEntryOf(LibraryEntry entry) {
     using E = LibraryEntry;

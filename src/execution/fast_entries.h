@@ -27,4 +27,19 @@ using FastEntry = std::uint32_t (*)(NativeFrame* frame, const std::uint8_t* stac
 // The fast path of `entry`; null when it has none.
 FastEntry FastEntryOf(LibraryEntry entry);
 
+// A call of an entry whose arguments are all pushed from slots, which the
+// translated code does in place while the cells of those slots hold.
+struct FastSite {
+    FastEntry fast;
+    const std::int32_t* slots;  // one per argument, the first pushed first; none when not all are slots
+    std::uint32_t count;
+    std::uint32_t argumentBytes;  // of the entry
+    std::uint32_t callOffset;     // the code offset of the model's call
+};
+
+// The site's fast path on the arguments at `stackTop`; when it did the call,
+// also fills the cells of the site's slots, so that the next time the code
+// can do the call in place. Answers as the fast path does.
+std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const FastSite* site) noexcept;
+
 }  // namespace dorirav

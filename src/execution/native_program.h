@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "execution/executor.h"
+#include "execution/fast_entries.h"
 
 namespace dorirav {
 
@@ -42,6 +43,20 @@ struct NativeCalls {
     std::exception_ptr error;             // what a library call threw
 };
 
+// What translated code knows of the value a slot names, so that it can do
+// the commonest operations on plain scalars in place. A cell holds while its
+// generation is the frame's: then the slot still names that value, the value
+// is a non-temporal 1 x 1 scalar whose notices are not due, and `data` is
+// its storage. Only C++ code can end any of that, so every run and every
+// return from C++ code that may have done so starts a new generation, as
+// does a store of model code into the slot table; a slot store ends its own
+// slot's cell.
+struct NativeCell {
+    std::uint8_t* data = nullptr;
+    std::uint8_t* value = nullptr;  // the TOMEValue, whose precision the code reads and sets
+    std::uint64_t generation = 0;   // never that of a frame
+};
+
 // The state translated code starts from and leaves behind; the code reads
 // and writes it by field offsets, hence plain fields only.
 struct NativeFrame {
@@ -57,7 +72,15 @@ struct NativeFrame {
     std::uint8_t* base = nullptr;  // of the ModelAddressSpace
     const LibraryDispatch::ValueTableView* valueTable = nullptr;
     NativeCalls* calls = nullptr;
+    NativeCell* cells = nullptr;  // one per slot
+    std::uint64_t generation = 0;
+    // Where generations come from: shared by every run of the executor, so
+    // that no generation is ever used twice.
+    std::uint64_t* generations = nullptr;
 };
+
+// Starts a new generation of the frame's cells.
+inline void RenewCells(NativeFrame& frame) { frame.generation = ++*frame.generations; }
 
 class NativeProgram {
 public:
@@ -83,6 +106,8 @@ private:
     // The machine code of the instruction starting at each code offset
     // (and the end of the code); null where no decoded op starts.
     std::vector<const std::uint8_t*> starts_;
+    // The calls the code may do in place, which it names by address.
+    std::vector<FastSite> sites_;
     NativeStatus (*enter_)(NativeFrame*, const void*) = nullptr;
 };
 

@@ -26,6 +26,9 @@
 
 #include "execution/fast_entries.h"
 #include "execution/native_program.h"
+#include "model/value.h"
+#include "runtime/library_context.h"
+#include "runtime/library_operators.h"
 
 namespace dorirav {
 
@@ -91,6 +94,7 @@ std::uint64_t CallLibraryEntry(NativeFrame* frame, std::uint32_t entry, std::uin
         calls.error = std::current_exception();
         return StatusWord(NativeStatus::Threw);
     }
+    RenewCells(*frame);
     *lineCell = *calls.currentLine;
     return (calls.dispatch->StopRequested() ? StatusWord(NativeStatus::Stopped) : 0) | result;
 }
@@ -118,6 +122,8 @@ public:
 
     void Translate() {
         native_.starts_.assign(program_.CodeSize() + 1, nullptr);
+        // Code holds the addresses of the sites: no reallocation after this.
+        native_.sites_.reserve(program_.Ops().size());
         EmitEntry();
         EmitExits();
         const std::vector<Op>& ops = program_.Ops();
@@ -126,6 +132,7 @@ public:
             EmitOp(ops[index]);
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
+        EmitColdCalls();
         c_.ready();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
@@ -138,7 +145,7 @@ public:
 private:
     using Reg32 = Xbyak::Reg32;
 
-    enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign };
+    enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign, Parity, Greater };
 
     // A jump whose target is to come.
     struct Forward {
@@ -156,6 +163,8 @@ private:
         case Condition::Equal: c_.je(target); break;
         case Condition::NotEqual: c_.jne(target); break;
         case Condition::Sign: c_.js(target); break;
+        case Condition::Parity: c_.jp(target); break;
+        case Condition::Greater: c_.jg(target); break;
         }
     }
 
@@ -235,6 +244,7 @@ private:
         EmitLibraryCall();
         EmitPushSlotsOneByOne();
         EmitStoreThroughEcx();
+        EmitFastSiteCall();
     }
 
     // Pushes a register (not eax or ecx) or an immediate.
@@ -259,16 +269,20 @@ private:
         c_.add(r14d, 4);
     }
 
+    enum class Access { Read, Write };
+
     // Faults unless the word at the model address in ecx lies in a region;
     // afterwards [r12 + rcx] is that word.
-    void CheckAddress(std::uint32_t offset) {
-        CheckAddressOr([&] { FaultIf(Condition::NotEqual, NativeFault::Access, offset); });
+    void CheckAddress(std::uint32_t offset, Access access) {
+        CheckAddressOr(access, [&] { FaultIf(Condition::NotEqual, NativeFault::Access, offset); });
     }
 
     // CheckAddress with the jump to the fault made by `faultUnlessEqual`,
-    // which follows a compare and jumps when it found no equality.
+    // which follows a compare and jumps when it found no equality. A write
+    // into the slot table may change what a slot names, so it starts a new
+    // generation of cells.
     template <class FaultJump>
-    void CheckAddressOr(const FaultJump& faultUnlessEqual) {
+    void CheckAddressOr(Access access, const FaultJump& faultUnlessEqual) {
         c_.mov(eax, ecx);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackLimit)));
@@ -278,7 +292,18 @@ private:
         if (slotBytes >= 4) {
             c_.lea(eax, ptr[rcx - static_cast<int>(kSlotTableAddress)]);
             c_.cmp(eax, static_cast<std::uint32_t>(slotBytes - 4));
-            inSlots = JumpForward(Condition::BelowOrEqual);
+            if (access == Access::Read) {
+                inSlots = JumpForward(Condition::BelowOrEqual);
+            } else {
+                const Forward notSlots = JumpForward(Condition::Above);
+                c_.mov(rax, qword[r13 + static_cast<int>(offsetof(NativeFrame, generations))]);
+                c_.mov(r9, qword[rax]);
+                c_.inc(r9);
+                c_.mov(qword[rax], r9);
+                c_.mov(qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))], r9);
+                inSlots = JumpForward(Condition::Always);
+                Land(notSlots);
+            }
         }
         c_.cmp(ecx, kLineCellAddress);
         faultUnlessEqual();
@@ -289,7 +314,7 @@ private:
     // Reads the word at ebp + displacement into edx.
     void ReadFrame(const Op& op) {
         c_.lea(ecx, ptr[r15 + op.operand]);
-        CheckAddress(op.offset);
+        CheckAddress(op.offset, Access::Read);
         c_.mov(edx, dword[r12 + rcx]);
     }
 
@@ -354,25 +379,20 @@ private:
     // when they fit, else they go one by one to fault at the right push.
     void PushSlots(std::uint32_t offset, const std::int32_t* run, std::uint32_t count) {
         if (count == 0) return;
+        const std::size_t oneByOne = NewColdCall(
+            ColdCall{ColdCall::Kind::PushSlots, reinterpret_cast<std::uintptr_t>(run), count, offset});
         c_.mov(eax, r14d);
         c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
         c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-        const Forward beyond = JumpForward(Condition::Above);
+        JumpCold(Condition::Above, oneByOne);
         c_.cmp(eax, 4 * count);
-        const Forward short_ = JumpForward(Condition::Below);
+        JumpCold(Condition::Below, oneByOne);
         for (std::uint32_t index = 0; index < count; ++index) {
             c_.mov(edx, Slot(run[index]));
             c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], edx);
         }
         c_.sub(r14d, 4 * count);
-        const Forward done = JumpForward(Condition::Always);
-        Land(beyond);
-        Land(short_);
-        c_.mov(rsi, reinterpret_cast<std::uintptr_t>(run));
-        c_.mov(ecx, count);
-        c_.mov(r8d, offset);
-        c_.call(pushSlotsOneByOne_);
-        Land(done);
+        ReturnHere(oneByOne);
     }
 
     // Shared code that pushes the slots of a run one by one, so that a stack
@@ -414,33 +434,282 @@ private:
         const FastEntry fast = entry < kLibraryEntryCount ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
         if (fast == nullptr) return CallThroughEax(callOffset);
 
-        // While the slot still holds that entry's word and its arguments lie
-        // on the stack, the fast path may do the call.
-        const std::uint32_t argumentBytes = 4 * static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
+        // While the slot still holds that entry's word, the call may be done
+        // in place, else by its fast path, else by the library.
+        const auto argumentCount = static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
+        const bool inPlace = op.count == argumentCount && CellsReachable(run, op.count) &&
+                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
+        const FastSite& site = native_.sites_.emplace_back(
+            FastSite{fast, run, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset});
+        const std::size_t library = NewColdCall(ColdCall{ColdCall::Kind::Library, 0, 0, callOffset});
         c_.cmp(ebx, slotWords_[callee]);
-        const Forward otherWord = JumpForward(Condition::NotEqual);
-        c_.mov(edx, r14d);
-        c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
-        c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
-        const Forward beyond = JumpForward(Condition::Above);
+        JumpCold(Condition::NotEqual, library);
+        if (inPlace) {
+            const std::size_t fastPath =
+                NewColdCall(ColdCall{ColdCall::Kind::FastSite, reinterpret_cast<std::uintptr_t>(&site), 0, 0});
+            misses_.clear();
+            EmitInPlace(static_cast<LibraryEntry>(entry), run);
+            c_.add(r14d, site.argumentBytes);
+            for (const Forward& miss : misses_) coldJumps_.emplace_back(miss, fastPath);
+            ReturnHere(fastPath);
+        } else {
+            c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
+            c_.call(fastSiteCall_);
+        }
+        ReturnHere(library);
+    }
+
+    // Shared code that does the call of the FastSite in rdx by its fast
+    // path, or else by the library; entered by a call from the site.
+    void EmitFastSiteCall() {
+        const std::uint8_t* threw = EmitLeaving(threw_);
+        const std::uint8_t* library = c_.getCurr();
+        c_.mov(r8d, dword[rdx + static_cast<int>(offsetof(FastSite, callOffset))]);
+        JumpTo(Condition::Always, libraryCall_);
+
+        fastSiteCall_ = c_.getCurr();
+        // The fast path reads its arguments on the stack.
+        c_.mov(eax, r14d);
+        c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
+        JumpTo(Condition::Above, library);
         c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.sub(esi, edx);
-        c_.cmp(esi, argumentBytes);
-        const Forward short_ = JumpForward(Condition::Below);
+        c_.sub(esi, eax);
+        c_.cmp(esi, dword[rdx + static_cast<int>(offsetof(FastSite, argumentBytes))]);
+        JumpTo(Condition::Below, library);
+        c_.push(rdx);  // which also aligns the host stack for the call
         c_.mov(rdi, r13);
         c_.lea(rsi, ptr[r12 + r14]);
-        c_.mov(rax, reinterpret_cast<std::uintptr_t>(fast));
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(&CallFastSite));
         c_.call(rax);
+        c_.pop(rdx);
         c_.cmp(eax, kFastEntryDeclined);
-        const Forward declined = JumpForward(Condition::Equal);
+        JumpTo(Condition::Equal, library);
         c_.cmp(eax, kFastEntryThrew);
-        JumpTo(Condition::Equal, threw_);
-        c_.add(r14d, argumentBytes);
+        JumpTo(Condition::Equal, threw);
+        c_.add(r14d, dword[rdx + static_cast<int>(offsetof(FastSite, argumentBytes))]);
         c_.mov(ebx, eax);
-        const Forward done = JumpForward(Condition::Always);
-        for (const Forward& jump : {otherWord, beyond, short_, declined}) Land(jump);
-        CallThroughEax(callOffset);
-        Land(done);
+        c_.ret();
+    }
+
+    // --- Code off the hot path ------------------------------------------
+    // Placed after every op: each cold call sets up and calls a piece of
+    // shared code, then jumps back to where the hot code goes on.
+    struct ColdCall {
+        enum class Kind : std::uint8_t { Library, FastSite, PushSlots, StoreLine } kind;
+        std::uintptr_t pointer;  // FastSite: the site; PushSlots: the run
+        std::uint32_t count;     // PushSlots: the run's length; StoreLine: the line
+        std::uint32_t offset;    // the code offset faults are reported at
+        std::size_t back = 0;    // where the hot code goes on
+        std::size_t start = 0;   // where the cold call was put
+    };
+
+    std::size_t NewColdCall(const ColdCall& call) {
+        cold_.push_back(call);
+        return cold_.size() - 1;
+    }
+    void JumpCold(Condition condition, std::size_t call) { coldJumps_.emplace_back(JumpForward(condition), call); }
+    void ReturnHere(std::size_t call) { cold_[call].back = c_.getSize(); }
+
+    void EmitColdCalls() {
+        for (ColdCall& call : cold_) {
+            call.start = c_.getSize();
+            switch (call.kind) {
+            case ColdCall::Kind::Library: CallThroughEax(call.offset); break;
+            case ColdCall::Kind::FastSite:
+                c_.mov(rdx, call.pointer);
+                c_.call(fastSiteCall_);
+                break;
+            case ColdCall::Kind::PushSlots:
+                c_.mov(rsi, call.pointer);
+                c_.mov(ecx, call.count);
+                c_.mov(r8d, call.offset);
+                c_.call(pushSlotsOneByOne_);
+                break;
+            case ColdCall::Kind::StoreLine:
+                c_.mov(ecx, ebx);
+                c_.mov(edx, call.count);
+                c_.mov(r8d, call.offset);
+                c_.call(storeThroughEcx_);
+                break;
+            }
+            JumpTo(Condition::Always, c_.getCode() + call.back);
+        }
+        for (const auto& [jump, call] : coldJumps_) Land(jump, c_.getCode() + cold_[call].start);
+    }
+
+    // --- Calls done in place -------------------------------------------
+    // The code of each form first checks, jumping to one of misses_ when a
+    // check fails, and changes nothing before its last check; it leaves the
+    // entry's result in ebx. r10 holds the cells, r11 the generation.
+
+    // Whether every cell of the run lies within reach of a displacement.
+    static bool CellsReachable(const std::int32_t* run, std::uint32_t count) {
+        for (std::uint32_t index = 0; index < count; ++index)
+            if (static_cast<std::uint64_t>(run[index]) * sizeof(NativeCell) > (std::uint64_t{1} << 30)) return false;
+        return true;
+    }
+    static int CellField(std::int32_t slot, std::size_t field) {
+        return static_cast<int>(sizeof(NativeCell) * static_cast<std::size_t>(slot) + field);
+    }
+
+    // The slot names something else now.
+    void EndCell(std::int32_t slot) {
+        c_.mov(rax, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+        if (!CellsReachable(&slot, 1)) {
+            c_.mov(rdx, sizeof(NativeCell) * static_cast<std::uint64_t>(slot));
+            c_.add(rax, rdx);
+            slot = 0;
+        }
+        c_.mov(qword[rax + CellField(slot, offsetof(NativeCell, generation))], 0);
+    }
+
+    void Miss(Condition condition) { misses_.push_back(JumpForward(condition)); }
+
+    // value and data of the cell of `slot`, once it is found to hold.
+    void LoadCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
+        c_.cmp(qword[r10 + CellField(slot, offsetof(NativeCell, generation))], r11);
+        Miss(Condition::NotEqual);
+        c_.mov(value, qword[r10 + CellField(slot, offsetof(NativeCell, value))]);
+        c_.mov(data, qword[r10 + CellField(slot, offsetof(NativeCell, data))]);
+    }
+
+    Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const {
+        return byte[value + static_cast<int>(fields_.precision)];
+    }
+
+    // A double scalar's element of the cell of `slot` into `into`.
+    void LoadDouble(std::int32_t slot, const Xbyak::Xmm& into) {
+        LoadCell(slot, rax, rcx);
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
+        Miss(Condition::NotEqual);
+        c_.movsd(into, qword[rcx]);
+    }
+
+    // Gives the scalar whose value and data are in rsi and rdi `precision`,
+    // as SetPrecision discarding its element does, unless it has it.
+    void ShapeResult(ValuePrecType precision) {
+        c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
+        const Forward shaped = JumpForward(Condition::Equal);
+        c_.mov(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
+        c_.mov(dword[rsi + static_cast<int>(fields_.dataSize)], static_cast<std::uint32_t>(ElementWidth(precision)));
+        static_assert(TOMEValue::kScalarBlockBytes == 8);
+        c_.mov(qword[rdi], 0);
+        Land(shaped);
+    }
+
+    static bool HasInPlaceForm(LibraryEntry entry) {
+        using E = LibraryEntry;
+        switch (entry) {
+        case E::Add: case E::Sub: case E::Mult: case E::Div:
+        case E::LT: case E::GT: case E::GE: case E::LE: case E::NE: case E::EQ:
+        case E::Assign: case E::Test: return true;
+        default: return false;
+        }
+    }
+
+    void EmitInPlace(LibraryEntry entry, const std::int32_t* run) {
+        c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+        c_.mov(r11, qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))]);
+        using E = LibraryEntry;
+        switch (entry) {
+        case E::Add: return Arithmetic(run, [this] { c_.addsd(xmm0, xmm1); });
+        case E::Sub: return Arithmetic(run, [this] { c_.subsd(xmm0, xmm1); });
+        case E::Mult: return Arithmetic(run, [this] { c_.mulsd(xmm0, xmm1); });
+        case E::Div:
+            return Arithmetic(run, [this] {
+                // A zero divisor is the library's to report.
+                c_.xorpd(xmm2, xmm2);
+                c_.ucomisd(xmm1, xmm2);
+                Miss(Condition::Equal);
+                c_.divsd(xmm0, xmm1);
+            });
+        case E::LT: return Comparison(run, [this] { c_.setb(al); });
+        case E::GT: return Comparison(run, [this] { c_.seta(al); });
+        case E::GE: return Comparison(run, [this] { c_.setae(al); });
+        case E::LE: return Comparison(run, [this] { c_.setbe(al); });
+        case E::NE: return Comparison(run, [this] { c_.setne(al); });
+        case E::EQ: return Comparison(run, [this] { c_.sete(al); });
+        case E::Assign: return AssignDouble(run);
+        case E::Test: return TestScalar(run[0]);
+        default: return;
+        }
+    }
+
+    // res = a op b on double scalars, into a double scalar; results that
+    // are not finite are the library's to report.
+    template <class Operation>
+    void Arithmetic(const std::int32_t* run, const Operation& operation) {
+        LoadDouble(run[0], xmm0);
+        LoadDouble(run[1], xmm1);
+        LoadCell(run[2], rsi, rdi);
+        operation();
+        c_.movapd(xmm2, xmm0);
+        c_.subsd(xmm2, xmm2);  // NaN exactly when xmm0 is infinite or NaN
+        c_.ucomisd(xmm2, xmm2);
+        Miss(Condition::Parity);
+        ShapeResult(VP_DOUBLE);
+        c_.movsd(qword[rdi], xmm0);
+        c_.xor_(ebx, ebx);
+    }
+
+    // res = 1 when the relation of two double scalars holds, else 0, into
+    // a byte scalar; NaNs are the library's to report. `setRelation` sets
+    // al from the flags of comparing a with b.
+    template <class SetRelation>
+    void Comparison(const std::int32_t* run, const SetRelation& setRelation) {
+        LoadDouble(run[0], xmm0);
+        LoadDouble(run[1], xmm1);
+        LoadCell(run[2], rsi, rdi);
+        c_.ucomisd(xmm0, xmm1);
+        Miss(Condition::Parity);
+        setRelation();
+        ShapeResult(VP_BYTE);
+        c_.mov(byte[rdi], al);
+        c_.xor_(ebx, ebx);
+    }
+
+    // res = source between two distinct double scalars.
+    void AssignDouble(const std::int32_t* run) {
+        LoadCell(run[0], rax, rcx);
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
+        Miss(Condition::NotEqual);
+        LoadCell(run[1], rsi, rdi);
+        c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(VP_DOUBLE));
+        Miss(Condition::NotEqual);
+        c_.cmp(rax, rsi);
+        Miss(Condition::Equal);
+        c_.mov(rdx, qword[rcx]);
+        c_.mov(qword[rdi], rdx);
+        c_.xor_(ebx, ebx);
+    }
+
+    // Whether a double or byte scalar is not zero, counted as the library
+    // counts its tests; the count that calls for a look for a stop request
+    // is the library's own.
+    void TestScalar(std::int32_t slot) {
+        LoadCell(slot, rax, rcx);
+        c_.mov(r8, reinterpret_cast<std::uintptr_t>(&library::TheLibrary().TestCalls));
+        c_.mov(edx, dword[r8]);
+        c_.inc(edx);
+        c_.cmp(edx, library::kTestsBetweenStopChecks);
+        Miss(Condition::Greater);
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
+        const Forward notDouble = JumpForward(Condition::NotEqual);
+        c_.movsd(xmm0, qword[rcx]);
+        c_.xorpd(xmm1, xmm1);
+        c_.ucomisd(xmm0, xmm1);
+        Miss(Condition::Parity);
+        c_.setne(al);
+        const Forward tested = JumpForward(Condition::Always);
+        Land(notDouble);
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_BYTE));
+        Miss(Condition::NotEqual);
+        c_.cmp(byte[rcx], 0);
+        c_.setne(al);
+        Land(tested);
+        c_.mov(dword[r8], edx);
+        c_.movzx(ebx, al);
     }
 
     // zf := AL is zero; the processor's zero flag is left the same.
@@ -468,7 +737,10 @@ private:
             Push(offset, edx);
             break;
         case OpCode::LoadSlot: c_.mov(ebx, Slot(op.operand)); break;
-        case OpCode::StoreSlot: c_.mov(Slot(op.operand), ebx); break;
+        case OpCode::StoreSlot:
+            c_.mov(Slot(op.operand), ebx);
+            EndCell(op.operand);
+            break;
         case OpCode::PushFrame:
             ReadFrame(op);
             Push(offset, edx);
@@ -479,13 +751,13 @@ private:
             break;
         case OpCode::StoreFrame:
             c_.lea(ecx, ptr[r15 + op.operand]);
-            CheckAddress(offset);
+            CheckAddress(offset, Access::Write);
             c_.mov(dword[r12 + rcx], ebx);
             break;
         case OpCode::PushImmediate: Push(offset, static_cast<std::uint32_t>(op.operand)); break;
         case OpCode::StoreThroughEax:
             c_.mov(ecx, ebx);
-            CheckAddress(offset);
+            CheckAddress(offset, Access::Write);
             c_.mov(dword[r12 + rcx], static_cast<std::uint32_t>(op.operand));
             break;
         case OpCode::CallEax: CallThroughEax(offset); break;
@@ -542,15 +814,11 @@ private:
     void EmitLineRecord(const Op& op) {
         c_.mov(ebx, Slot(op.operand));
         c_.cmp(ebx, kLineCellAddress);
-        const Forward elsewhere = JumpForward(Condition::NotEqual);
+        const std::size_t elsewhere = NewColdCall(
+            ColdCall{ColdCall::Kind::StoreLine, 0, static_cast<std::uint32_t>(op.extra), op.offset + 6});
+        JumpCold(Condition::NotEqual, elsewhere);
         c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
-        const Forward done = JumpForward(Condition::Always);
-        Land(elsewhere);
-        c_.mov(ecx, ebx);
-        c_.mov(edx, static_cast<std::uint32_t>(op.extra));
-        c_.mov(r8d, op.offset + 6);
-        c_.call(storeThroughEcx_);
-        Land(done);
+        ReturnHere(elsewhere);
     }
 
     // Shared code that stores edx at the model address in ecx when it lies
@@ -559,7 +827,7 @@ private:
         const std::uint8_t* outside = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::Access)]);
 
         storeThroughEcx_ = c_.getCurr();
-        CheckAddressOr([&] { JumpTo(Condition::NotEqual, outside); });
+        CheckAddressOr(Access::Write, [&] { JumpTo(Condition::NotEqual, outside); });
         c_.mov(dword[r12 + rcx], edx);
         c_.ret();
     }
@@ -576,6 +844,11 @@ private:
     const std::uint8_t* pushSlotsOneByOne_ = nullptr;
     const std::uint8_t* storeThroughEcx_ = nullptr;
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
+    const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
+    std::vector<Forward> misses_;  // of the call being done in place
+    const std::uint8_t* fastSiteCall_ = nullptr;
+    std::vector<ColdCall> cold_;
+    std::vector<std::pair<Forward, std::size_t>> coldJumps_;  // jumps to cold calls, and the calls
 };
 
 NativeProgram::NativeProgram() = default;

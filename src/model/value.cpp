@@ -36,7 +36,7 @@ void ReportRun(int category, const std::string& text) {
 // Every block holds at least one element of any precision, so that a single
 // element changes precision in place. A block of dataSize_ bytes is therefore
 // at least BlockCapacity(dataSize_) bytes long.
-constexpr std::int64_t kMinimumBlockBytes = sizeof(double);
+constexpr std::int64_t kMinimumBlockBytes = TOMEValue::kScalarBlockBytes;
 
 constexpr std::int64_t BlockCapacity(std::int64_t size) { return std::max(size, kMinimumBlockBytes); }
 
@@ -364,6 +364,19 @@ bool TOMEValue::SetPrecision(ValuePrecType precision, bool discard) {
     dataSize_ = width_ * height_ * ElementWidth(precision_);
     NotifyChange(change::Changed);
     return true;
+}
+
+TOMEValue::ScalarFieldOffsets TOMEValue::FieldOffsets() {
+    static const ScalarFieldOffsets offsets = [] {
+        const TOMEValue probe;
+        const auto offsetOf = [&probe](const void* field) {
+            return static_cast<std::size_t>(static_cast<const std::uint8_t*>(field) -
+                                            reinterpret_cast<const std::uint8_t*>(&probe));
+        };
+        static_assert(sizeof(probe.precision_) == 1 && sizeof(probe.dataSize_) == 4);
+        return ScalarFieldOffsets{offsetOf(&probe.precision_), offsetOf(&probe.dataSize_)};
+    }();
+    return offsets;
 }
 
 void TOMEValue::MakeMatrix() {

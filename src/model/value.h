@@ -164,6 +164,18 @@ public:
     // Converts every element (or zeroes them all when discard is set).
     // False, with the value unchanged, when allocation or a conversion fails.
     bool SetPrecision(ValuePrecType precision, bool discard);
+
+    // Where a value keeps its precision (one byte) and its data size, for
+    // machine code that works on scalars in place. Such code may change a
+    // 1 x 1 scalar's precision only as SetPrecision with discard does when
+    // no notices are due: both fields, then all kScalarBlockBytes of its
+    // storage, which a scalar always has, written afresh.
+    struct ScalarFieldOffsets {
+        std::size_t precision;
+        std::size_t dataSize;
+    };
+    static ScalarFieldOffsets FieldOffsets();
+    static constexpr std::size_t kScalarBlockBytes = sizeof(double);
     void MakeScalar();
     void MakeMatrix();
     // Sets the temporal matrix kind and creates the temporal definition when

@@ -119,6 +119,11 @@ bool RunEngine::RunSystem() {
     return !clock.RunFailed;
 }
 
+void RunEngine::ChooseExecutor(std::optional<ExecutorKind> kind) {
+    executorChoice_ = kind;
+    loader_.SetExecutorKind(ExecutorInUse());
+}
+
 ExecutorKind RunEngine::ExecutorInUse() const {
     if (executorChoice_) return *executorChoice_;
     return manager_.GetSettings().Read(setting::Executor) == 0 ? ExecutorKind::Interpret : DefaultExecutorKind();

@@ -61,10 +61,11 @@ public:
     // Duration::max() lets them through only between steps.
     void SetEventInterval(Duration interval) { eventInterval_ = interval; }
 
-    // How models run from the next run on: a choice made here (the command
-    // line's) stands over the project's "Executor" preference; nullopt goes
-    // back to the preference.
-    void ChooseExecutor(std::optional<ExecutorKind> kind) { executorChoice_ = kind; }
+    // How models run from now on, also for models run one by one while the
+    // run clock runs: a choice made here (the command line's) stands over
+    // the project's "Executor" preference; nullopt goes back to the
+    // preference.
+    void ChooseExecutor(std::optional<ExecutorKind> kind);
     // The way models run in the next run.
     ExecutorKind ExecutorInUse() const;
 
