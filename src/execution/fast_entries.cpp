@@ -201,9 +201,9 @@ std::uint32_t Array2Index(NativeFrame* frame, const std::uint8_t* top) noexcept 
     return AccessElement(frame, element, matrix, column, row, save == library::kStoreElement);
 }
 
-void FillCells(NativeFrame* frame, const FastSite& site) {
+void FillCells(NativeFrame* frame, const CallSite& site) {
     const LibraryDispatch::ValueTableView& values = *frame->valueTable;
-    for (std::uint32_t index = 0; index < site.count; ++index) {
+    for (std::uint32_t index = 0; index < site.cellCount; ++index) {
         const auto slot = static_cast<std::size_t>(site.slots[index]);
         NativeCell& cell = frame->cells[slot];
         if (cell.generation == frame->generation) continue;
@@ -218,7 +218,7 @@ void FillCells(NativeFrame* frame, const FastSite& site) {
 
 }  // namespace
 
-std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const FastSite* site) noexcept {
+std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const CallSite* site) noexcept {
     const std::uint32_t result = site->fast(frame, stackTop);
     if (result != kFastEntryDeclined && result != kFastEntryThrew) FillCells(frame, *site);
     return result;

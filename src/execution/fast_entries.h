@@ -27,19 +27,24 @@ using FastEntry = std::uint32_t (*)(NativeFrame* frame, const std::uint8_t* stac
 // The fast path of `entry`; null when it has none.
 FastEntry FastEntryOf(LibraryEntry entry);
 
-// A call of an entry whose arguments are all pushed from slots, which the
-// translated code does in place while the cells of those slots hold.
-struct FastSite {
-    FastEntry fast;
-    const std::int32_t* slots;  // one per argument, the first pushed first; none when not all are slots
-    std::uint32_t count;
-    std::uint32_t argumentBytes;  // of the entry
+// A library call of translated code that pushes its arguments from slots
+// and calls the entry a slot holds: what shared code needs to make it, and,
+// when the code may do it in place, the slots whose cells to fill.
+struct CallSite {
+    FastEntry fast;               // of the entry the callee slot held at translation; null when none
+    const std::int32_t* slots;    // pushed, the first first
+    std::uint32_t pushCount;
+    std::uint32_t cellCount;      // 0, or pushCount when the call is done in place
+    std::uint32_t argumentBytes;  // of that entry
     std::uint32_t callOffset;     // the code offset of the model's call
+    std::uint32_t pushOffset;     // of the first push
+    std::int32_t calleeSlot;
+    std::uint32_t calleeWord;     // the word the callee slot held
 };
 
 // The site's fast path on the arguments at `stackTop`; when it did the call,
 // also fills the cells of the site's slots, so that the next time the code
 // can do the call in place. Answers as the fast path does.
-std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const FastSite* site) noexcept;
+std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const CallSite* site) noexcept;
 
 }  // namespace dorirav

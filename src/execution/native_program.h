@@ -107,7 +107,7 @@ private:
     // (and the end of the code); null where no decoded op starts.
     std::vector<const std::uint8_t*> starts_;
     // The calls the code may do in place, which it names by address.
-    std::vector<FastSite> sites_;
+    std::vector<CallSite> sites_;
     NativeStatus (*enter_)(NativeFrame*, const void*) = nullptr;
 };
 

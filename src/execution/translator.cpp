@@ -127,9 +127,10 @@ public:
         EmitEntry();
         EmitExits();
         const std::vector<Op>& ops = program_.Ops();
+        const std::vector<bool> inLoop = OpsInLoops();
         for (std::size_t index = 0; index < ops.size(); ++index) {
             opStarts_[index] = c_.getSize();
-            EmitOp(ops[index]);
+            EmitOp(ops[index], inLoop[index]);
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         EmitColdCalls();
@@ -245,6 +246,7 @@ private:
         EmitPushSlotsOneByOne();
         EmitStoreThroughEcx();
         EmitFastSiteCall();
+        EmitCallSite();
     }
 
     // Pushes a register (not eax or ecx) or an immediate.
@@ -423,26 +425,37 @@ private:
     }
 
     // A library call fused with its argument pushes and the load of its callee.
-    void CallFused(const Op& op) {
+    // Outside loops, where code runs once per run, it is a call of shared
+    // code with the site's description: short code, made fast; within a
+    // loop the pushes, the check of the callee and the call done in place
+    // are written out.
+    void CallFused(const Op& op, bool inLoop) {
         const std::int32_t* run = program_.SlotRuns().data() + op.extra;
-        if (op.count > 0) PushSlots(op.offset, run, op.count);
-        const auto callee = static_cast<std::size_t>(run[op.count]);
-        c_.mov(ebx, Slot(run[op.count]));
+        const std::int32_t calleeSlot = run[op.count];
+        const auto callee = static_cast<std::size_t>(calleeSlot);
         const std::uint32_t callOffset = op.offset + 6 * op.count + 6;
-        if (callee >= slotWords_.size()) return CallThroughEax(callOffset);
-        const std::uint32_t entry = slotWords_[callee] - kLibraryBaseAddress;
+        const std::uint32_t word = callee < slotWords_.size() ? slotWords_[callee] : 0;
+        const std::uint32_t entry = word - kLibraryBaseAddress;
         const FastEntry fast = entry < kLibraryEntryCount ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
-        if (fast == nullptr) return CallThroughEax(callOffset);
+        const auto argumentCount = fast != nullptr ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
+        const bool inPlace = inLoop && op.count == argumentCount && CellsReachable(run, op.count) &&
+                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
+        const CallSite& site = native_.sites_.emplace_back(
+            CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
+                     op.offset, calleeSlot, word});
+        if (!inLoop) {
+            c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
+            c_.call(callSite_);
+            return;
+        }
 
+        if (op.count > 0) PushSlots(op.offset, run, op.count);
+        c_.mov(ebx, Slot(calleeSlot));
+        if (fast == nullptr) return CallThroughEax(callOffset);
         // While the slot still holds that entry's word, the call may be done
         // in place, else by its fast path, else by the library.
-        const auto argumentCount = static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
-        const bool inPlace = op.count == argumentCount && CellsReachable(run, op.count) &&
-                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
-        const FastSite& site = native_.sites_.emplace_back(
-            FastSite{fast, run, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset});
         const std::size_t library = NewColdCall(ColdCall{ColdCall::Kind::Library, 0, 0, callOffset});
-        c_.cmp(ebx, slotWords_[callee]);
+        c_.cmp(ebx, word);
         JumpCold(Condition::NotEqual, library);
         if (inPlace) {
             const std::size_t fastPath =
@@ -459,12 +472,54 @@ private:
         ReturnHere(library);
     }
 
-    // Shared code that does the call of the FastSite in rdx by its fast
+    // Shared code that makes the call of the CallSite in rdx from its pushes
+    // on, one by one so that an overflow faults at the push that overflows;
+    // entered by a call from the site.
+    void EmitCallSite() {
+        const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
+        const std::uint8_t* library = c_.getCurr();
+        c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, callOffset))]);
+        JumpTo(Condition::Always, libraryCall_);
+
+        callSite_ = c_.getCurr();
+        c_.mov(r9, rdx);
+        c_.mov(ecx, dword[r9 + static_cast<int>(offsetof(CallSite, pushCount))]);
+        c_.test(ecx, ecx);
+        const Forward pushed = JumpForward(Condition::Equal);
+        c_.mov(rsi, qword[r9 + static_cast<int>(offsetof(CallSite, slots))]);
+        c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, pushOffset))]);
+        c_.xor_(edi, edi);
+        const std::uint8_t* next = c_.getCurr();
+        c_.mov(eax, dword[rsi + rdi * 4]);
+        c_.mov(edx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+        c_.lea(eax, ptr[r14 - 4]);
+        c_.mov(r10d, eax);
+        c_.sub(r10d, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(r10d, FrameWord(offsetof(NativeFrame, stackLimit)));
+        JumpTo(Condition::Above, overflow);
+        c_.mov(dword[r12 + rax], edx);
+        c_.mov(r14d, eax);
+        c_.add(r8d, 6);
+        c_.inc(edi);
+        c_.cmp(edi, ecx);
+        JumpTo(Condition::Below, next);
+        Land(pushed);
+        c_.mov(eax, dword[r9 + static_cast<int>(offsetof(CallSite, calleeSlot))]);
+        c_.mov(ebx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+        c_.cmp(qword[r9 + static_cast<int>(offsetof(CallSite, fast))], 0);
+        JumpTo(Condition::Equal, library);
+        c_.cmp(ebx, dword[r9 + static_cast<int>(offsetof(CallSite, calleeWord))]);
+        JumpTo(Condition::NotEqual, library);
+        c_.mov(rdx, r9);
+        JumpTo(Condition::Always, fastSiteCall_);
+    }
+
+    // Shared code that does the call of the CallSite in rdx by its fast
     // path, or else by the library; entered by a call from the site.
     void EmitFastSiteCall() {
         const std::uint8_t* threw = EmitLeaving(threw_);
         const std::uint8_t* library = c_.getCurr();
-        c_.mov(r8d, dword[rdx + static_cast<int>(offsetof(FastSite, callOffset))]);
+        c_.mov(r8d, dword[rdx + static_cast<int>(offsetof(CallSite, callOffset))]);
         JumpTo(Condition::Always, libraryCall_);
 
         fastSiteCall_ = c_.getCurr();
@@ -475,7 +530,7 @@ private:
         JumpTo(Condition::Above, library);
         c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
         c_.sub(esi, eax);
-        c_.cmp(esi, dword[rdx + static_cast<int>(offsetof(FastSite, argumentBytes))]);
+        c_.cmp(esi, dword[rdx + static_cast<int>(offsetof(CallSite, argumentBytes))]);
         JumpTo(Condition::Below, library);
         c_.push(rdx);  // which also aligns the host stack for the call
         c_.mov(rdi, r13);
@@ -487,7 +542,7 @@ private:
         JumpTo(Condition::Equal, library);
         c_.cmp(eax, kFastEntryThrew);
         JumpTo(Condition::Equal, threw);
-        c_.add(r14d, dword[rdx + static_cast<int>(offsetof(FastSite, argumentBytes))]);
+        c_.add(r14d, dword[rdx + static_cast<int>(offsetof(CallSite, argumentBytes))]);
         c_.mov(ebx, eax);
         c_.ret();
     }
@@ -722,7 +777,34 @@ private:
     // A jump to the op `op` names, placed once every op has its code.
     void Branch(Condition condition, const Op& op) { branches_.emplace_back(JumpForward(condition), op.operand); }
 
-    void EmitOp(const Op& op) {
+    // Calls of model functions are not loops, whichever way they go.
+    static bool Branches(OpCode code) {
+        return code == OpCode::Jz || code == OpCode::Jmp || code == OpCode::CallLibraryJz || code == OpCode::CallTestJz;
+    }
+
+    // The ops whose code lies between a backward jump and its target, both
+    // included. Ops come in the order they were decoded in, so loops are
+    // found by code offsets.
+    std::vector<bool> OpsInLoops() const {
+        const std::vector<Op>& ops = program_.Ops();
+        std::vector<std::int32_t> opened(program_.CodeSize() + 2, 0);
+        for (const Op& op : ops) {
+            if (!Branches(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) >= ops.size()) continue;
+            const std::uint32_t target = ops[static_cast<std::size_t>(op.operand)].offset;
+            if (target > op.offset || op.offset > program_.CodeSize()) continue;
+            ++opened[target];
+            --opened[op.offset + 1];
+        }
+        std::vector<std::int32_t> depth(opened.size());
+        std::int32_t open = 0;
+        for (std::size_t at = 0; at < opened.size(); ++at) depth[at] = open += opened[at];
+        std::vector<bool> inLoop(ops.size());
+        for (std::size_t index = 0; index < ops.size(); ++index)
+            inLoop[index] = ops[index].offset < depth.size() && depth[ops[index].offset] > 0;
+        return inLoop;
+    }
+
+    void EmitOp(const Op& op, bool inLoop) {
         const std::uint32_t offset = op.offset;
         switch (op.code) {
         case OpCode::PushEbp: Push(offset, r15d); break;
@@ -781,14 +863,14 @@ private:
             break;
         case OpCode::CallLibraryJz:
         case OpCode::CallTestJz:
-            CallFused(op);
+            CallFused(op, inLoop);
             TestAl();
             Branch(Condition::Equal, op);
             break;
         default:
             // CallLibrary and the ops bound to one entry, which check their
             // callee slot and so behave as CallLibrary does.
-            CallFused(op);
+            CallFused(op, inLoop);
             break;
         }
     }
@@ -847,6 +929,7 @@ private:
     const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
     std::vector<Forward> misses_;  // of the call being done in place
     const std::uint8_t* fastSiteCall_ = nullptr;
+    const std::uint8_t* callSite_ = nullptr;
     std::vector<ColdCall> cold_;
     std::vector<std::pair<Forward, std::size_t>> coldJumps_;  // jumps to cold calls, and the calls
 };
