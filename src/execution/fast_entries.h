@@ -40,6 +40,8 @@ struct CallSite {
     std::uint32_t pushOffset;     // of the first push
     std::int32_t calleeSlot;
     std::uint32_t calleeWord;     // the word the callee slot held
+    std::uint32_t entry;          // the library entry of that word
+    bool pushesArguments;         // the word is an entry's, and the site pushes all its arguments
 };
 
 // The site's fast path on the arguments at `stackTop`; when it did the call,

@@ -71,25 +71,16 @@ namespace {
 
 constexpr std::uint64_t StatusWord(NativeStatus status) { return std::uint64_t{static_cast<std::uint32_t>(status)} << 32; }
 
-// Calls library entry `entry` (checked by the caller) on the words the model
-// pushed, which start `depth` bytes above the lowest stack address. Answers
-// the result in the low word and a NativeStatus in the high word.
-std::uint64_t CallLibraryEntry(NativeFrame* frame, std::uint32_t entry, std::uint32_t depth) noexcept {
+// Runs a library call with the current line where the library sees it,
+// answering the result in the low word and a NativeStatus in the high word.
+template <class Call>
+std::uint64_t CallLibrary(NativeFrame* frame, const Call& call) noexcept {
     NativeCalls& calls = *frame->calls;
     std::int32_t* const lineCell = reinterpret_cast<std::int32_t*>(frame->base + kLineCellAddress);
     *calls.currentLine = *lineCell;
     std::uint32_t result;
     try {
-        const std::uint8_t* top = frame->base + frame->stackLow + depth;
-        if (calls.directEntries != nullptr) {
-            result = calls.directEntries->fromStack[entry](*calls.dispatch, top);
-        } else {
-            const auto count = static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
-            const StackArguments arguments(top, count);
-            std::array<std::uint32_t, 8> words{};
-            for (std::uint32_t index = 0; index < count && index < words.size(); ++index) words[index] = arguments[index];
-            result = calls.dispatch->Call(static_cast<LibraryEntry>(entry), std::span(words.data(), count));
-        }
+        result = call(calls);
     } catch (...) {
         calls.error = std::current_exception();
         return StatusWord(NativeStatus::Threw);
@@ -97,6 +88,35 @@ std::uint64_t CallLibraryEntry(NativeFrame* frame, std::uint32_t entry, std::uin
     RenewCells(*frame);
     *lineCell = *calls.currentLine;
     return (calls.dispatch->StopRequested() ? StatusWord(NativeStatus::Stopped) : 0) | result;
+}
+
+// The call of entry `entry` (checked by the caller) on the words at `top`.
+std::uint32_t CallFromStack(const NativeCalls& calls, std::uint32_t entry, const std::uint8_t* top) {
+    if (calls.directEntries != nullptr) return calls.directEntries->fromStack[entry](*calls.dispatch, top);
+    const auto count = static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]);
+    const StackArguments arguments(top, count);
+    std::array<std::uint32_t, 8> words{};
+    for (std::uint32_t index = 0; index < count && index < words.size(); ++index) words[index] = arguments[index];
+    return calls.dispatch->Call(static_cast<LibraryEntry>(entry), std::span(words.data(), count));
+}
+
+// Calls library entry `entry` (checked by the caller) on the words the model
+// pushed, which start `depth` bytes above the lowest stack address.
+std::uint64_t CallLibraryEntry(NativeFrame* frame, std::uint32_t entry, std::uint32_t depth) noexcept {
+    const std::uint8_t* top = frame->base + frame->stackLow + depth;
+    return CallLibrary(frame, [&](const NativeCalls& calls) { return CallFromStack(calls, entry, top); });
+}
+
+// The call of a site whose slots have just been pushed, as its arguments, at
+// `top`, while the callee slot holds the word it held at translation: the
+// words are read from the slots rather than from the stack, where the
+// pushes may not have landed yet.
+std::uint64_t CallSiteEntry(NativeFrame* frame, const CallSite* site, const std::uint8_t* top) noexcept {
+    return CallLibrary(frame, [&](const NativeCalls& calls) {
+        if (calls.directEntries == nullptr) return CallFromStack(calls, site->entry, top);
+        const auto* slots = reinterpret_cast<const std::uint32_t*>(frame->base + kSlotTableAddress);
+        return calls.directEntries->fromSlots[site->entry](*calls.dispatch, slots, site->slots);
+    });
 }
 
 // A conservative bound on the machine code of a program.
@@ -436,13 +456,14 @@ private:
         const std::uint32_t callOffset = op.offset + 6 * op.count + 6;
         const std::uint32_t word = callee < slotWords_.size() ? slotWords_[callee] : 0;
         const std::uint32_t entry = word - kLibraryBaseAddress;
-        const FastEntry fast = entry < kLibraryEntryCount ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
-        const auto argumentCount = fast != nullptr ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
+        const bool known = entry < kLibraryEntryCount && LibraryArgumentCounts()[entry] >= 0;
+        const FastEntry fast = known ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
+        const auto argumentCount = known ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
         const bool inPlace = inLoop && op.count == argumentCount && CellsReachable(run, op.count) &&
                              HasInPlaceForm(static_cast<LibraryEntry>(entry));
         const CallSite& site = native_.sites_.emplace_back(
             CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
-                     op.offset, calleeSlot, word});
+                     op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});
         if (!inLoop) {
             c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
             c_.call(callSite_);
@@ -477,6 +498,7 @@ private:
     // entered by a call from the site.
     void EmitCallSite() {
         const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
+        const std::uint8_t* stopped = EmitLeaving(exit_);
         const std::uint8_t* library = c_.getCurr();
         c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, callOffset))]);
         JumpTo(Condition::Always, libraryCall_);
@@ -506,12 +528,24 @@ private:
         Land(pushed);
         c_.mov(eax, dword[r9 + static_cast<int>(offsetof(CallSite, calleeSlot))]);
         c_.mov(ebx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
-        c_.cmp(qword[r9 + static_cast<int>(offsetof(CallSite, fast))], 0);
+        // The site's own entry, with every argument just pushed, goes on
+        // those words; anything else the general way.
+        c_.cmp(byte[r9 + static_cast<int>(offsetof(CallSite, pushesArguments))], 0);
         JumpTo(Condition::Equal, library);
         c_.cmp(ebx, dword[r9 + static_cast<int>(offsetof(CallSite, calleeWord))]);
         JumpTo(Condition::NotEqual, library);
-        c_.mov(rdx, r9);
-        JumpTo(Condition::Always, fastSiteCall_);
+        c_.push(r9);  // which also aligns the host stack for the call
+        c_.mov(rdi, r13);
+        c_.mov(rsi, r9);
+        c_.lea(rdx, ptr[r12 + r14]);
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(&CallSiteEntry));
+        c_.call(rax);
+        c_.pop(r9);
+        c_.mov(ebx, eax);
+        c_.shr(rax, 32);
+        JumpTo(Condition::NotEqual, stopped);
+        c_.add(r14d, dword[r9 + static_cast<int>(offsetof(CallSite, argumentBytes))]);
+        c_.ret();
     }
 
     // Shared code that does the call of the CallSite in rdx by its fast

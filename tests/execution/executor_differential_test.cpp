@@ -149,6 +149,23 @@ const ModelCase kModels[] = {
      {{"X", 9}}},
     {"NarrowResults", "function Main() {\nY = X * 100;\nZ = Y - 70000;\nW = Z / 3;\nQ = W + 0.5;\nreturn Y;\n}",
      {{"X", 300}}},
+    // Loops, where machine code does the common calls in place, meeting
+    // what only the library may handle, part way through.
+    {"FaultsWithinALoop",
+     "function Main() {\nfor (i = 0; i < 5; i++) { Y = Y + X / (3 - i); K = K + (Y > 1); }\nreturn Y;\n}", {{"X", 6}}},
+    {"InfinitiesWithinALoop",
+     "function Main() {\nfor (i = 0; i < 4; i++) { I = I * X; J = I - I; if (J != J) L = L + 1; }\nreturn L;\n}",
+     {{"X", 1e120}, {"I", 1}}},
+    {"ReferenceParameterWithinALoop",
+     "function g(&q, p) {\nfor (k = 0; k < 3; k++) { q = q + p; p = p * 2; }\nreturn q;\n}\n"
+     "function Main() {\nfor (n = 0; n < 2; n++) { X = g(X, X); Y = g(Y, X) - 1; }\nreturn X;\n}",
+     {{"X", 1}, {"Y", 2}}},
+    {"MoreTestsThanBetweenStopChecks",
+     "function Main() {\nwhile (i < 12000) { i = i + 1; if (i > 11990) S = S + 1; }\nreturn S;\n}", {}},
+    {"PrecisionsChangingWithinALoop",
+     "function Main() {\nfor (i = 0; i < 300; i++) { B = B + 1; C = (B > 100) + (B < 50); D = D + C * 2; }\n"
+     "return B;\n}",
+     {{"B", 10}}},
 };
 
 void PrintTo(const ModelCase& model, std::ostream* out) { *out << model.name; }
