@@ -24,11 +24,10 @@
 #include <unistd.h>
 #include <xbyak/xbyak.h>
 
+#include "execution/code_writer.h"
 #include "execution/fast_entries.h"
+#include "execution/in_place_calls.h"
 #include "execution/native_program.h"
-#include "model/value.h"
-#include "runtime/library_context.h"
-#include "runtime/library_operators.h"
 
 namespace dorirav {
 
@@ -130,15 +129,12 @@ std::size_t CodeBound(const ModelProgram& program) {
 
 using namespace Xbyak::util;
 
-// Jumps are encoded to addresses rather than through xbyak's labels, whose
-// bookkeeping would make translating cost more than compiling: a jump to
-// code not made yet is first encoded to itself and encoded again, in the
-// same near form, once its target exists.
-class Translator {
+class Translator : CodeWriter {
 public:
     Translator(const ModelProgram& program, std::span<const std::uint32_t> slotWords, NativeProgram& native,
                Xbyak::CodeGenerator& code)
-        : program_(program), slotWords_(slotWords), native_(native), c_(code), opStarts_(program.Ops().size()) {}
+        : CodeWriter(code), program_(program), slotWords_(slotWords), native_(native), inPlace_(code),
+          opStarts_(program.Ops().size()) {}
 
     void Translate() {
         native_.starts_.assign(program_.CodeSize() + 1, nullptr);
@@ -165,43 +161,6 @@ public:
 
 private:
     using Reg32 = Xbyak::Reg32;
-
-    enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign, Parity, Greater };
-
-    // A jump whose target is to come.
-    struct Forward {
-        std::size_t at;
-        Condition condition;
-    };
-
-    void JumpTo(Condition condition, const void* target) {
-        switch (condition) {
-        case Condition::Always: c_.jmp(target, Xbyak::CodeGenerator::T_NEAR); break;
-        case Condition::Above: c_.ja(target); break;
-        case Condition::AboveOrEqual: c_.jae(target); break;
-        case Condition::Below: c_.jb(target); break;
-        case Condition::BelowOrEqual: c_.jbe(target); break;
-        case Condition::Equal: c_.je(target); break;
-        case Condition::NotEqual: c_.jne(target); break;
-        case Condition::Sign: c_.js(target); break;
-        case Condition::Parity: c_.jp(target); break;
-        case Condition::Greater: c_.jg(target); break;
-        }
-    }
-
-    Forward JumpForward(Condition condition) {
-        const Forward jump{c_.getSize(), condition};
-        JumpTo(condition, c_.getCurr());
-        return jump;
-    }
-
-    void Land(const Forward& jump, const void* target) {
-        const std::size_t end = c_.getSize();
-        c_.setSize(jump.at);
-        JumpTo(jump.condition, target);
-        c_.setSize(end);
-    }
-    void Land(const Forward& jump) { Land(jump, c_.getCurr()); }
 
     // A field of the frame; NativeFrame has standard layout.
     static Xbyak::Address FrameWord(std::size_t offset) { return dword[r13 + static_cast<int>(offset)]; }
@@ -459,8 +418,8 @@ private:
         const bool known = entry < kLibraryEntryCount && LibraryArgumentCounts()[entry] >= 0;
         const FastEntry fast = known ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
         const auto argumentCount = known ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
-        const bool inPlace = inLoop && op.count == argumentCount && CellsReachable(run, op.count) &&
-                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
+        const bool inPlace = inLoop && op.count == argumentCount && InPlaceCalls::CellsReachable(run, op.count) &&
+                             InPlaceCalls::HasForm(static_cast<LibraryEntry>(entry));
         const CallSite& site = native_.sites_.emplace_back(
             CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
                      op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});
@@ -481,10 +440,9 @@ private:
         if (inPlace) {
             const std::size_t fastPath =
                 NewColdCall(ColdCall{ColdCall::Kind::FastSite, reinterpret_cast<std::uintptr_t>(&site), 0, 0});
-            misses_.clear();
-            EmitInPlace(static_cast<LibraryEntry>(entry), run);
+            const std::vector<Forward>& misses = inPlace_.Emit(static_cast<LibraryEntry>(entry), run);
             c_.add(r14d, site.argumentBytes);
-            for (const Forward& miss : misses_) coldJumps_.emplace_back(miss, fastPath);
+            for (const Forward& miss : misses) coldJumps_.emplace_back(miss, fastPath);
             ReturnHere(fastPath);
         } else {
             c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
@@ -627,178 +585,15 @@ private:
         for (const auto& [jump, call] : coldJumps_) Land(jump, c_.getCode() + cold_[call].start);
     }
 
-    // --- Calls done in place -------------------------------------------
-    // The code of each form first checks, jumping to one of misses_ when a
-    // check fails, and changes nothing before its last check; it leaves the
-    // entry's result in ebx. r10 holds the cells, r11 the generation.
-
-    // Whether every cell of the run lies within reach of a displacement.
-    static bool CellsReachable(const std::int32_t* run, std::uint32_t count) {
-        for (std::uint32_t index = 0; index < count; ++index)
-            if (static_cast<std::uint64_t>(run[index]) * sizeof(NativeCell) > (std::uint64_t{1} << 30)) return false;
-        return true;
-    }
-    static int CellField(std::int32_t slot, std::size_t field) {
-        return static_cast<int>(sizeof(NativeCell) * static_cast<std::size_t>(slot) + field);
-    }
-
     // The slot names something else now.
     void EndCell(std::int32_t slot) {
         c_.mov(rax, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-        if (!CellsReachable(&slot, 1)) {
+        if (!InPlaceCalls::CellsReachable(&slot, 1)) {
             c_.mov(rdx, sizeof(NativeCell) * static_cast<std::uint64_t>(slot));
             c_.add(rax, rdx);
             slot = 0;
         }
-        c_.mov(qword[rax + CellField(slot, offsetof(NativeCell, generation))], 0);
-    }
-
-    void Miss(Condition condition) { misses_.push_back(JumpForward(condition)); }
-
-    // value and data of the cell of `slot`, once it is found to hold.
-    void LoadCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
-        c_.cmp(qword[r10 + CellField(slot, offsetof(NativeCell, generation))], r11);
-        Miss(Condition::NotEqual);
-        c_.mov(value, qword[r10 + CellField(slot, offsetof(NativeCell, value))]);
-        c_.mov(data, qword[r10 + CellField(slot, offsetof(NativeCell, data))]);
-    }
-
-    Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const {
-        return byte[value + static_cast<int>(fields_.precision)];
-    }
-
-    // A double scalar's element of the cell of `slot` into `into`.
-    void LoadDouble(std::int32_t slot, const Xbyak::Xmm& into) {
-        LoadCell(slot, rax, rcx);
-        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
-        Miss(Condition::NotEqual);
-        c_.movsd(into, qword[rcx]);
-    }
-
-    // Gives the scalar whose value and data are in rsi and rdi `precision`,
-    // as SetPrecision discarding its element does, unless it has it.
-    void ShapeResult(ValuePrecType precision) {
-        c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
-        const Forward shaped = JumpForward(Condition::Equal);
-        c_.mov(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
-        c_.mov(dword[rsi + static_cast<int>(fields_.dataSize)], static_cast<std::uint32_t>(ElementWidth(precision)));
-        static_assert(TOMEValue::kScalarBlockBytes == 8);
-        c_.mov(qword[rdi], 0);
-        Land(shaped);
-    }
-
-    static bool HasInPlaceForm(LibraryEntry entry) {
-        using E = LibraryEntry;
-        switch (entry) {
-        case E::Add: case E::Sub: case E::Mult: case E::Div:
-        case E::LT: case E::GT: case E::GE: case E::LE: case E::NE: case E::EQ:
-        case E::Assign: case E::Test: return true;
-        default: return false;
-        }
-    }
-
-    void EmitInPlace(LibraryEntry entry, const std::int32_t* run) {
-        c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-        c_.mov(r11, qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))]);
-        using E = LibraryEntry;
-        switch (entry) {
-        case E::Add: return Arithmetic(run, [this] { c_.addsd(xmm0, xmm1); });
-        case E::Sub: return Arithmetic(run, [this] { c_.subsd(xmm0, xmm1); });
-        case E::Mult: return Arithmetic(run, [this] { c_.mulsd(xmm0, xmm1); });
-        case E::Div:
-            return Arithmetic(run, [this] {
-                // A zero divisor is the library's to report.
-                c_.xorpd(xmm2, xmm2);
-                c_.ucomisd(xmm1, xmm2);
-                Miss(Condition::Equal);
-                c_.divsd(xmm0, xmm1);
-            });
-        case E::LT: return Comparison(run, [this] { c_.setb(al); });
-        case E::GT: return Comparison(run, [this] { c_.seta(al); });
-        case E::GE: return Comparison(run, [this] { c_.setae(al); });
-        case E::LE: return Comparison(run, [this] { c_.setbe(al); });
-        case E::NE: return Comparison(run, [this] { c_.setne(al); });
-        case E::EQ: return Comparison(run, [this] { c_.sete(al); });
-        case E::Assign: return AssignDouble(run);
-        case E::Test: return TestScalar(run[0]);
-        default: return;
-        }
-    }
-
-    // res = a op b on double scalars, into a double scalar; results that
-    // are not finite are the library's to report.
-    template <class Operation>
-    void Arithmetic(const std::int32_t* run, const Operation& operation) {
-        LoadDouble(run[0], xmm0);
-        LoadDouble(run[1], xmm1);
-        LoadCell(run[2], rsi, rdi);
-        operation();
-        c_.movapd(xmm2, xmm0);
-        c_.subsd(xmm2, xmm2);  // NaN exactly when xmm0 is infinite or NaN
-        c_.ucomisd(xmm2, xmm2);
-        Miss(Condition::Parity);
-        ShapeResult(VP_DOUBLE);
-        c_.movsd(qword[rdi], xmm0);
-        c_.xor_(ebx, ebx);
-    }
-
-    // res = 1 when the relation of two double scalars holds, else 0, into
-    // a byte scalar; NaNs are the library's to report. `setRelation` sets
-    // al from the flags of comparing a with b.
-    template <class SetRelation>
-    void Comparison(const std::int32_t* run, const SetRelation& setRelation) {
-        LoadDouble(run[0], xmm0);
-        LoadDouble(run[1], xmm1);
-        LoadCell(run[2], rsi, rdi);
-        c_.ucomisd(xmm0, xmm1);
-        Miss(Condition::Parity);
-        setRelation();
-        ShapeResult(VP_BYTE);
-        c_.mov(byte[rdi], al);
-        c_.xor_(ebx, ebx);
-    }
-
-    // res = source between two distinct double scalars.
-    void AssignDouble(const std::int32_t* run) {
-        LoadCell(run[0], rax, rcx);
-        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
-        Miss(Condition::NotEqual);
-        LoadCell(run[1], rsi, rdi);
-        c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(VP_DOUBLE));
-        Miss(Condition::NotEqual);
-        c_.cmp(rax, rsi);
-        Miss(Condition::Equal);
-        c_.mov(rdx, qword[rcx]);
-        c_.mov(qword[rdi], rdx);
-        c_.xor_(ebx, ebx);
-    }
-
-    // Whether a double or byte scalar is not zero, counted as the library
-    // counts its tests; the count that calls for a look for a stop request
-    // is the library's own.
-    void TestScalar(std::int32_t slot) {
-        LoadCell(slot, rax, rcx);
-        c_.mov(r8, reinterpret_cast<std::uintptr_t>(&library::TheLibrary().TestCalls));
-        c_.mov(edx, dword[r8]);
-        c_.inc(edx);
-        c_.cmp(edx, library::kTestsBetweenStopChecks);
-        Miss(Condition::Greater);
-        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
-        const Forward notDouble = JumpForward(Condition::NotEqual);
-        c_.movsd(xmm0, qword[rcx]);
-        c_.xorpd(xmm1, xmm1);
-        c_.ucomisd(xmm0, xmm1);
-        Miss(Condition::Parity);
-        c_.setne(al);
-        const Forward tested = JumpForward(Condition::Always);
-        Land(notDouble);
-        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_BYTE));
-        Miss(Condition::NotEqual);
-        c_.cmp(byte[rcx], 0);
-        c_.setne(al);
-        Land(tested);
-        c_.mov(dword[r8], edx);
-        c_.movzx(ebx, al);
+        c_.mov(qword[rax + InPlaceCalls::CellField(slot, offsetof(NativeCell, generation))], 0);
     }
 
     // zf := AL is zero; the processor's zero flag is left the same.
@@ -951,7 +746,7 @@ private:
     const ModelProgram& program_;
     std::span<const std::uint32_t> slotWords_;
     NativeProgram& native_;
-    Xbyak::CodeGenerator& c_;
+    InPlaceCalls inPlace_;
     std::vector<std::size_t> opStarts_;                        // code offset of each op's machine code
     std::vector<std::pair<Forward, std::int32_t>> branches_;  // jumps to ops, and the ops
     const std::uint8_t* exit_ = nullptr;
@@ -960,8 +755,6 @@ private:
     const std::uint8_t* pushSlotsOneByOne_ = nullptr;
     const std::uint8_t* storeThroughEcx_ = nullptr;
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
-    const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
-    std::vector<Forward> misses_;  // of the call being done in place
     const std::uint8_t* fastSiteCall_ = nullptr;
     const std::uint8_t* callSite_ = nullptr;
     std::vector<ColdCall> cold_;

@@ -1,0 +1,59 @@
+#pragma once
+// Writing translated code with jumps to code still to come: such a jump is
+// first encoded to itself and encoded again, in the same near form, once
+// its target exists. Jumps are encoded to addresses rather than through
+// xbyak's labels, whose bookkeeping would make translating cost more than
+// compiling.
+
+#include <cstddef>
+
+#include <xbyak/xbyak.h>
+
+namespace dorirav {
+
+class CodeWriter {
+public:
+    explicit CodeWriter(Xbyak::CodeGenerator& code) : c_(code) {}
+
+    enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign, Parity, Greater };
+
+    // A jump whose target is to come.
+    struct Forward {
+        std::size_t at;
+        Condition condition;
+    };
+
+    void JumpTo(Condition condition, const void* target) {
+        switch (condition) {
+        case Condition::Always: c_.jmp(target, Xbyak::CodeGenerator::T_NEAR); break;
+        case Condition::Above: c_.ja(target); break;
+        case Condition::AboveOrEqual: c_.jae(target); break;
+        case Condition::Below: c_.jb(target); break;
+        case Condition::BelowOrEqual: c_.jbe(target); break;
+        case Condition::Equal: c_.je(target); break;
+        case Condition::NotEqual: c_.jne(target); break;
+        case Condition::Sign: c_.js(target); break;
+        case Condition::Parity: c_.jp(target); break;
+        case Condition::Greater: c_.jg(target); break;
+        }
+    }
+
+    Forward JumpForward(Condition condition) {
+        const Forward jump{c_.getSize(), condition};
+        JumpTo(condition, c_.getCurr());
+        return jump;
+    }
+
+    void Land(const Forward& jump, const void* target) {
+        const std::size_t end = c_.getSize();
+        c_.setSize(jump.at);
+        JumpTo(jump.condition, target);
+        c_.setSize(end);
+    }
+    void Land(const Forward& jump) { Land(jump, c_.getCurr()); }
+
+protected:
+    Xbyak::CodeGenerator& c_;
+};
+
+}  // namespace dorirav
