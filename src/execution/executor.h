@@ -260,6 +260,9 @@ public:
     std::int32_t OpAt(std::uint32_t codeOffset) const {
         return codeOffset < opAtOffset_.size() ? opAtOffset_[codeOffset] : -1;
     }
+    // OpAt for every offset up to and including CodeSize(), for code that
+    // looks offsets up itself.
+    const std::int32_t* OpAtTable() const { return opAtOffset_.data(); }
     const std::string& FaultText(std::int32_t index) const { return faultTexts_[static_cast<std::size_t>(index)]; }
     // The slot indexes of the PushSlots and library call ops, one run after another.
     const std::vector<std::int32_t>& SlotRuns() const { return slotRuns_; }

@@ -103,9 +103,11 @@ private:
     NativeProgram();
 
     std::unique_ptr<Code> code_;
-    // The machine code of the instruction starting at each code offset
-    // (and the end of the code); null where no decoded op starts.
-    std::vector<const std::uint8_t*> starts_;
+    // Where the machine code of each op starts, from the start of the code;
+    // with the program's OpAtTable() it leads from a code offset to its
+    // translation.
+    std::vector<std::uint32_t> opStarts_;
+    const std::int32_t* opAt_ = nullptr;
     // The calls the code may do in place, which it names by address.
     std::vector<CallSite> sites_;
     NativeStatus (*enter_)(NativeFrame*, const void*) = nullptr;

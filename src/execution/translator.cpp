@@ -12,8 +12,10 @@
 // signal handler in a process that also runs a window, and the address space
 // reservation still keeps any access inside 4 GiB of our own memory.
 
+#include <algorithm>
 #include <cstddef>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <new>
@@ -137,13 +139,16 @@ public:
           opStarts_(program.Ops().size()) {}
 
     void Translate() {
-        native_.starts_.assign(program_.CodeSize() + 1, nullptr);
-        // Code holds the addresses of the sites: no reallocation after this.
+        // Code holds the addresses of these: no reallocation after this.
+        native_.opStarts_.resize(program_.Ops().size());
         native_.sites_.reserve(program_.Ops().size());
+        native_.opAt_ = program_.OpAtTable();
         EmitEntry();
         EmitExits();
         const std::vector<Op>& ops = program_.Ops();
         const std::vector<bool> inLoop = OpsInLoops();
+        cold_.reserve(2 * ops.size());
+        coldJumps_.reserve(4 * ops.size());
         for (std::size_t index = 0; index < ops.size(); ++index) {
             opStarts_[index] = c_.getSize();
             EmitOp(ops[index], inLoop[index]);
@@ -153,10 +158,8 @@ public:
         c_.ready();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
-        for (std::uint32_t offset = 0; offset <= program_.CodeSize(); ++offset) {
-            const std::int32_t op = program_.OpAt(offset);
-            if (op >= 0) native_.starts_[offset] = c_.getCode() + opStarts_[static_cast<std::size_t>(op)];
-        }
+        for (std::size_t index = 0; index < ops.size(); ++index)
+            native_.opStarts_[index] = static_cast<std::uint32_t>(opStarts_[index]);
     }
 
 private:
@@ -616,20 +619,29 @@ private:
     // found by code offsets.
     std::vector<bool> OpsInLoops() const {
         const std::vector<Op>& ops = program_.Ops();
-        std::vector<std::int32_t> opened(program_.CodeSize() + 2, 0);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // first and last offset
         for (const Op& op : ops) {
             if (!Branches(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) >= ops.size()) continue;
             const std::uint32_t target = ops[static_cast<std::size_t>(op.operand)].offset;
-            if (target > op.offset || op.offset > program_.CodeSize()) continue;
-            ++opened[target];
-            --opened[op.offset + 1];
+            if (target < op.offset) loops.emplace_back(target, op.offset);
         }
-        std::vector<std::int32_t> depth(opened.size());
-        std::int32_t open = 0;
-        for (std::size_t at = 0; at < opened.size(); ++at) depth[at] = open += opened[at];
+        // Merged into disjoint ranges, in order.
+        std::sort(loops.begin(), loops.end());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        for (const auto& loop : loops) {
+            if (!ranges.empty() && loop.first <= ranges.back().second)
+                ranges.back().second = std::max(ranges.back().second, loop.second);
+            else
+                ranges.push_back(loop);
+        }
         std::vector<bool> inLoop(ops.size());
-        for (std::size_t index = 0; index < ops.size(); ++index)
-            inLoop[index] = ops[index].offset < depth.size() && depth[ops[index].offset] > 0;
+        if (ranges.empty()) return inLoop;
+        for (std::size_t index = 0; index < ops.size(); ++index) {
+            const std::uint32_t offset = ops[index].offset;
+            const auto after = std::upper_bound(ranges.begin(), ranges.end(), offset,
+                                                [](std::uint32_t at, const auto& range) { return at < range.first; });
+            inLoop[index] = after != ranges.begin() && offset <= std::prev(after)->second;
+        }
         return inLoop;
     }
 
@@ -715,10 +727,14 @@ private:
         c_.sub(eax, program_.CodeAddress());
         c_.cmp(eax, static_cast<std::uint32_t>(program_.CodeSize()));
         FaultIf(Condition::Above, NativeFault::Return, offset);
-        c_.mov(rcx, reinterpret_cast<std::uintptr_t>(native_.starts_.data()));
-        c_.mov(rax, qword[rcx + rax * 8]);
-        c_.test(rax, rax);
-        JumpTo(Condition::Equal, faults_[static_cast<std::size_t>(NativeFault::Return)]);
+        c_.mov(rcx, reinterpret_cast<std::uintptr_t>(program_.OpAtTable()));
+        c_.mov(eax, dword[rcx + rax * 4]);
+        c_.test(eax, eax);
+        JumpTo(Condition::Sign, faults_[static_cast<std::size_t>(NativeFault::Return)]);
+        c_.mov(rcx, reinterpret_cast<std::uintptr_t>(native_.opStarts_.data()));
+        c_.mov(eax, dword[rcx + rax * 4]);
+        c_.mov(rcx, reinterpret_cast<std::uintptr_t>(c_.getCode()));
+        c_.add(rax, rcx);
         c_.jmp(rax);
     }
 
@@ -778,7 +794,8 @@ std::shared_ptr<const NativeProgram> NativeProgram::Translate(const ModelProgram
 }
 
 NativeStatus NativeProgram::Run(NativeFrame& frame, std::uint32_t entry) const {
-    return enter_(&frame, starts_[entry]);
+    const auto op = static_cast<std::size_t>(opAt_[entry]);
+    return enter_(&frame, code_->generator.getCode() + opStarts_[op]);
 }
 
 std::size_t NativeProgram::CodeBytes() const { return code_->generator.getSize(); }
