@@ -17,6 +17,8 @@
 #include "project/value_text.h"
 #include "runtime/run_messages.h"
 
+#include "executor_test_images.h"
+
 namespace dorirav {
 namespace {
 
@@ -207,6 +209,78 @@ TEST(ExecutorDifferentialFaults, RangeFaultModelsRaiseTheirErrors) {
         const RunEnd end = BoundModel(compiled, VP_DOUBLE, model).Run(ExecutorKind::Native, false);
         EXPECT_TRUE(!end.error.empty() || !end.messages.empty()) << ::testing::PrintToString(end);
         EXPECT_GT(end.line, 0);
+    }
+}
+
+// Code that gives a slot another value while a loop does its calls in
+// place: by a store to the slot, or by a store through EBP pointed into the
+// slot table. Each turn adds the slot's value to v82; the slot names v81
+// first, then what slot 84 names.
+testing::TestImage RenamingLoopImage(bool throughFrame) {
+    testing::ImageAssembler code(testing::kTestSlotCount);
+    code.Place(0);
+    code.Enter();
+    code.Place(1);
+    code.SetLine(2);
+    code.Library(LibraryEntry::Add, {testing::Slot(81), testing::Slot(82), testing::Slot(83)});
+    code.Library(LibraryEntry::Add, {testing::Slot(87), testing::Slot(83), testing::Slot(87)});
+    if (throughFrame) {
+        code.Emit(x86::FunctionEntry("f"));  // push ebp
+        code.Emit(x86::LoadEax(testing::Slot(89)));
+        code.Emit(x86::PushEax());
+        code.Emit(x86::PopEbp());
+        code.Emit(x86::LoadEax(testing::Slot(84)));
+        code.Emit(x86::StoreEax(testing::Parameter(0)));
+        code.Emit(x86::PopEbp());
+    } else {
+        code.Emit(x86::LoadEax(testing::Slot(84)));
+        code.Emit(x86::StoreEax(testing::Slot(81)));
+    }
+    code.Library(LibraryEntry::Sub, {testing::Slot(85), testing::Slot(86), testing::Slot(85)});
+    code.Library(LibraryEntry::GT, {testing::Slot(85), testing::Slot(88), testing::Slot(88)});
+    code.TestJz(testing::Slot(88), 2);
+    code.Jmp(1);
+    code.Place(2);
+    code.Leave();
+    return code.Finish(0);
+}
+
+TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
+    for (const bool throughFrame : {false, true}) {
+        SCOPED_TRACE(throughFrame ? "through the frame" : "to the slot");
+        const testing::TestImage image = RenamingLoopImage(throughFrame);
+        std::vector<std::string> ends;
+        for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+            // v81, v82, v83, W (named by slot 84), counter, 1, sum, and the
+            // comparison's result, which it also compares with: three turns.
+            const double starts[] = {1, 2, 0, 100, 4, 1, 0, 0};
+            std::vector<std::unique_ptr<TOMEValue>> values;
+            std::vector<TOMEValue*> table;
+            for (const double start : starts) {
+                values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
+                values.back()->StoreElementAt(0, start);
+                table.push_back(values.back().get());
+            }
+            std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
+            const std::size_t slotOf[] = {81, 82, 83, 84, 85, 86, 87, 88};
+            for (std::size_t index = 0; index < std::size(slotOf); ++index)
+                words[slotOf[index]] = kFirstValueHandle + static_cast<std::uint32_t>(index);
+            words[89] = kSlotTableAddress + 4 * 81 - 8;  // EBP for which [EBP + 8] is slot 81
+            const std::span<const std::uint8_t> code(image.bytes);
+            ModelProgram program = ModelProgram::Decode(code, image.slotCount, std::span(&image.entry, 1));
+            program.BindLibrary(words);
+            std::int32_t line = 0;
+            Executor executor(line, kDefaultStackBytes, kind);
+            ValueTableDispatch dispatch;
+            dispatch.Bind(table);
+            executor.Run(program, image.entry, words, dispatch);
+            std::string end = "slot 81 " + std::to_string(words[81]);
+            for (const auto& value : values) end += ", " + ValueToText(value.get());
+            ends.push_back(end);
+        }
+        EXPECT_EQ(ends[1], ends[0]);
+        // 1 + 2, then two turns of 100 + 2.
+        EXPECT_NE(ends[0].find(" 207.00000,"), std::string::npos) << ends[0];
     }
 }
 
