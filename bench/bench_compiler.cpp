@@ -1,11 +1,14 @@
 // Compile speed: a generated 20,000-line model through the whole compile
 // driver (scanner, parser, code generation, optimiser, conversion), reported
-// as formula lines per second, beside a plain read of the same text and the
-// translation of the compiled image to machine code, which runs once per
-// model per system run and so must cost less than compiling it.
+// as formula lines per second, beside a plain read of the same text, the
+// decoding of the compiled image that both executors do before a model first
+// runs, and the translation of the decoded program to machine code, which
+// native runs add once per model per system run and so must cost less than
+// compiling it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,36 +106,58 @@ void ReadGeneratedModel(benchmark::State& state) {
 
 // Decoding the compiled image and translating it to machine code, with the
 // slot words a loader gives it.
-void TranslateGeneratedModel(benchmark::State& state) {
-    const std::vector<std::string> model = GeneratedModel();
-    const CompileResult compiled = CompileFormula(model);
-    if (!compiled.converted) {
-        state.SkipWithError("not converted");
-        return;
+// The image of the generated model, with slot words as the loader binds them.
+struct GeneratedImage {
+    GeneratedImage() : model(GeneratedModel()), compiled(CompileFormula(model)) {
+        slots.resize(compiled.imageSlots.size());
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            slots[slot] = slot < dorirav::kLibraryEntryCount
+                              ? dorirav::LibrarySlotWord(static_cast<dorirav::LibraryEntry>(slot))
+                              : dorirav::kFirstValueHandle + static_cast<std::uint32_t>(slot);
+        }
     }
-    const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(compiled.image.data()),
-                                              compiled.image.size());
-    std::vector<std::uint32_t> slots(compiled.imageSlots.size());
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        slots[slot] = slot < dorirav::kLibraryEntryCount
-                          ? dorirav::LibrarySlotWord(static_cast<dorirav::LibraryEntry>(slot))
-                          : dorirav::kFirstValueHandle + static_cast<std::uint32_t>(slot);
+    std::span<const std::uint8_t> Image() const {
+        return {reinterpret_cast<const std::uint8_t*>(compiled.image.data()), compiled.image.size()};
     }
-    const std::int32_t entries[] = {compiled.mainEntry};
-    std::size_t codeBytes = 0;
-    for (auto _ : state) {
-        dorirav::ModelProgram program = dorirav::ModelProgram::Decode(image, slots.size(), entries);
+    dorirav::ModelProgram Decode() const {
+        dorirav::ModelProgram program =
+            dorirav::ModelProgram::Decode(Image(), slots.size(), std::span(&compiled.mainEntry, 1));
         program.BindLibrary(slots);
-        codeBytes = program.Native(slots).CodeBytes();
+        return program;
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.size()));
-    state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(model.size()), benchmark::Counter::kIsIterationInvariantRate);
+
+    std::vector<std::string> model;
+    CompileResult compiled;
+    std::vector<std::uint32_t> slots;
+};
+
+void CountLines(benchmark::State& state, std::size_t lines) {
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines));
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Decoding is what both executors do before a model first runs.
+void DecodeGeneratedModel(benchmark::State& state) {
+    const GeneratedImage generated;
+    if (!generated.compiled.converted) return state.SkipWithError("not converted");
+    for (auto _ : state) benchmark::DoNotOptimize(generated.Decode().Ops().size());
+    CountLines(state, generated.model.size());
+}
+
+// Translating a decoded program to machine code, which native runs add.
+void TranslateGeneratedModel(benchmark::State& state) {
+    const GeneratedImage generated;
+    if (!generated.compiled.converted) return state.SkipWithError("not converted");
+    const dorirav::ModelProgram program = generated.Decode();
+    std::size_t codeBytes = 0;
+    for (auto _ : state) codeBytes = dorirav::NativeProgram::Translate(program, generated.slots)->CodeBytes();
+    CountLines(state, generated.model.size());
     state.counters["machine_code_bytes"] = static_cast<double>(codeBytes);
 }
 
 BENCHMARK(ReadGeneratedModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompileGeneratedModel)->ArgName("optimise")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeGeneratedModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(TranslateGeneratedModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

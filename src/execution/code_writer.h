@@ -1,11 +1,11 @@
 #pragma once
 // Writing translated code with jumps to code still to come: such a jump is
-// first encoded to itself and encoded again, in the same near form, once
-// its target exists. Jumps are encoded to addresses rather than through
-// xbyak's labels, whose bookkeeping would make translating cost more than
-// compiling.
+// first encoded to itself, and its distance is set once its target exists.
+// Jumps are encoded to addresses rather than through xbyak's labels, whose
+// bookkeeping would make translating cost more than compiling.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <xbyak/xbyak.h>
 
@@ -17,10 +17,9 @@ public:
 
     enum class Condition { Always, Above, AboveOrEqual, Below, BelowOrEqual, Equal, NotEqual, Sign, Parity, Greater };
 
-    // A jump whose target is to come.
+    // A jump whose target is to come: where its code ends.
     struct Forward {
-        std::size_t at;
-        Condition condition;
+        std::size_t end;
     };
 
     void JumpTo(Condition condition, const void* target) {
@@ -39,16 +38,15 @@ public:
     }
 
     Forward JumpForward(Condition condition) {
-        const Forward jump{c_.getSize(), condition};
         JumpTo(condition, c_.getCurr());
-        return jump;
+        return Forward{c_.getSize()};
     }
 
+    // Every jump to an address is in the near form, whose last four bytes
+    // are the distance from its end.
     void Land(const Forward& jump, const void* target) {
-        const std::size_t end = c_.getSize();
-        c_.setSize(jump.at);
-        JumpTo(jump.condition, target);
-        c_.setSize(end);
+        const auto distance = static_cast<const std::uint8_t*>(target) - (c_.getCode() + jump.end);
+        c_.rewrite(jump.end - 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(distance)), 4);
     }
     void Land(const Forward& jump) { Land(jump, c_.getCurr()); }
 

@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <array>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <new>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -155,6 +155,7 @@ public:
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         EmitColdCalls();
+        EmitLineStubs();
         c_.ready();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
@@ -635,12 +636,11 @@ private:
                 ranges.push_back(loop);
         }
         std::vector<bool> inLoop(ops.size());
-        if (ranges.empty()) return inLoop;
-        for (std::size_t index = 0; index < ops.size(); ++index) {
-            const std::uint32_t offset = ops[index].offset;
-            const auto after = std::upper_bound(ranges.begin(), ranges.end(), offset,
-                                                [](std::uint32_t at, const auto& range) { return at < range.first; });
-            inLoop[index] = after != ranges.begin() && offset <= std::prev(after)->second;
+        for (const auto& [first, last] : ranges) {
+            for (std::uint32_t offset = first; offset <= last; ++offset) {
+                const std::int32_t op = program_.OpAt(offset);
+                if (op >= 0) inLoop[static_cast<std::size_t>(op)] = true;
+            }
         }
         return inLoop;
     }
@@ -698,7 +698,7 @@ private:
             c_.mov(r9d, static_cast<std::uint32_t>(op.operand));
             FaultIf(Condition::Always, NativeFault::Decoded, offset);
             break;
-        case OpCode::LineRecord: EmitLineRecord(op); break;
+        case OpCode::LineRecord: EmitLineRecord(op, inLoop); break;
         case OpCode::PushSlots:
             PushSlots(offset, program_.SlotRuns().data() + op.extra, op.count);
             break;
@@ -738,7 +738,17 @@ private:
         c_.jmp(rax);
     }
 
-    void EmitLineRecord(const Op& op) {
+    // Outside loops a line record calls shared code for its slot (see
+    // EmitLineStubs); within them it is written out.
+    void EmitLineRecord(const Op& op, bool inLoop) {
+        if (!inLoop) {
+            c_.mov(edx, static_cast<std::uint32_t>(op.extra));
+            c_.mov(r8d, op.offset + 6);
+            c_.call(c_.getCurr());
+            const auto [stub, added] = lineStubs_.try_emplace(op.operand, lineStubs_.size());
+            lineStubCalls_.emplace_back(Forward{c_.getSize()}, stub->second);
+            return;
+        }
         c_.mov(ebx, Slot(op.operand));
         c_.cmp(ebx, kLineCellAddress);
         const std::size_t elsewhere = NewColdCall(
@@ -746,6 +756,25 @@ private:
         JumpCold(Condition::NotEqual, elsewhere);
         c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
         ReturnHere(elsewhere);
+    }
+
+    // Per line slot, shared code that records the line in edx through the
+    // slot's word, faulting at code offset r8d when that word is no address
+    // of the model's data; entered by a call.
+    void EmitLineStubs() {
+        std::vector<const std::uint8_t*> stubs(lineStubs_.size());
+        for (const auto& [slot, index] : lineStubs_) {
+            stubs[index] = c_.getCurr();
+            c_.mov(ebx, Slot(slot));
+            c_.cmp(ebx, kLineCellAddress);
+            const Forward elsewhere = JumpForward(Condition::NotEqual);
+            c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], edx);
+            c_.ret();
+            Land(elsewhere);
+            c_.mov(ecx, ebx);
+            JumpTo(Condition::Always, storeThroughEcx_);
+        }
+        for (const auto& [call, index] : lineStubCalls_) Land(call, stubs[index]);
     }
 
     // Shared code that stores edx at the model address in ecx when it lies
@@ -775,6 +804,8 @@ private:
     const std::uint8_t* callSite_ = nullptr;
     std::vector<ColdCall> cold_;
     std::vector<std::pair<Forward, std::size_t>> coldJumps_;  // jumps to cold calls, and the calls
+    std::unordered_map<std::int32_t, std::size_t> lineStubs_;     // line slot -> index of its stub
+    std::vector<std::pair<Forward, std::size_t>> lineStubCalls_;  // calls of line stubs, and the stubs
 };
 
 NativeProgram::NativeProgram() = default;
