@@ -429,7 +429,7 @@ private:
                      op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});
         if (!inLoop) {
             c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
-            c_.call(callSite_);
+            c_.call(callSites_[std::min<std::size_t>(op.count, callSites_.size() - 1)]);
             return;
         }
 
@@ -456,8 +456,8 @@ private:
     }
 
     // Shared code that makes the call of the CallSite in rdx from its pushes
-    // on, one by one so that an overflow faults at the push that overflows;
-    // entered by a call from the site.
+    // on, so that an overflow faults at the push that overflows; entered by
+    // a call from the site.
     void EmitCallSite() {
         const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
         const std::uint8_t* stopped = EmitLeaving(exit_);
@@ -465,11 +465,12 @@ private:
         c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, callOffset))]);
         JumpTo(Condition::Always, libraryCall_);
 
-        callSite_ = c_.getCurr();
+        // One by one, for any number of pushes.
+        const std::uint8_t* oneByOne = c_.getCurr();
         c_.mov(r9, rdx);
         c_.mov(ecx, dword[r9 + static_cast<int>(offsetof(CallSite, pushCount))]);
         c_.test(ecx, ecx);
-        const Forward pushed = JumpForward(Condition::Equal);
+        const Forward none = JumpForward(Condition::Equal);
         c_.mov(rsi, qword[r9 + static_cast<int>(offsetof(CallSite, slots))]);
         c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, pushOffset))]);
         c_.xor_(edi, edi);
@@ -487,7 +488,37 @@ private:
         c_.inc(edi);
         c_.cmp(edi, ecx);
         JumpTo(Condition::Below, next);
-        Land(pushed);
+        std::vector<Forward> pushed{JumpForward(Condition::Always)};
+        Land(none);
+        pushed.push_back(JumpForward(Condition::Always));
+
+        // A few pushes written out, under one check that they all fit; when
+        // they may not, one by one.
+        for (std::uint32_t count = 0; count < callSites_.size(); ++count) {
+            callSites_[count] = c_.getCurr();
+            if (count == callSites_.size() - 1) {
+                JumpTo(Condition::Always, oneByOne);
+                break;
+            }
+            if (count > 0) {
+                c_.mov(eax, r14d);
+                c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
+                c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
+                JumpTo(Condition::Above, oneByOne);
+                c_.cmp(eax, 4 * count);
+                JumpTo(Condition::Below, oneByOne);
+                c_.mov(rsi, qword[rdx + static_cast<int>(offsetof(CallSite, slots))]);
+                for (std::uint32_t index = 0; index < count; ++index) {
+                    c_.mov(eax, dword[rsi + static_cast<int>(4 * index)]);
+                    c_.mov(eax, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+                    c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], eax);
+                }
+                c_.sub(r14d, 4 * count);
+            }
+            c_.mov(r9, rdx);
+            pushed.push_back(JumpForward(Condition::Always));
+        }
+        for (const Forward& jump : pushed) Land(jump);
         c_.mov(eax, dword[r9 + static_cast<int>(offsetof(CallSite, calleeSlot))]);
         c_.mov(ebx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
         // The site's own entry, with every argument just pushed, goes on
@@ -801,7 +832,9 @@ private:
     const std::uint8_t* storeThroughEcx_ = nullptr;
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
     const std::uint8_t* fastSiteCall_ = nullptr;
-    const std::uint8_t* callSite_ = nullptr;
+    // Shared code for call sites by their number of pushes; the last for
+    // any number.
+    std::array<const std::uint8_t*, 6> callSites_{};
     std::vector<ColdCall> cold_;
     std::vector<std::pair<Forward, std::size_t>> coldJumps_;  // jumps to cold calls, and the calls
     std::unordered_map<std::int32_t, std::size_t> lineStubs_;     // line slot -> index of its stub
