@@ -517,7 +517,8 @@ RunOutcome Executor::Run(const ModelProgram& program, std::int32_t entryOffset, 
         bool& running;
         ~RunningGuard() { running = false; }
     } guard{running_};
-    if (kind_ == ExecutorKind::Native) return RunNative(program, entry, slots, dispatch);
+    if (kind_ == ExecutorKind::Native && (program.HasLoops() || translateEveryProgram_))
+        return RunNative(program, entry, slots, dispatch);
     return Machine(program, slots, stack_, currentLine_, dispatch).Execute(startOp);
 }
 

@@ -260,6 +260,10 @@ public:
     std::int32_t OpAt(std::uint32_t codeOffset) const {
         return codeOffset < opAtOffset_.size() ? opAtOffset_[codeOffset] : -1;
     }
+    // Whether some jump goes back to code before its own: whether the
+    // program may run an op more than once in a call (calls of its
+    // functions aside).
+    bool HasLoops() const { return hasLoops_; }
     // OpAt for every offset up to and including CodeSize(), for code that
     // looks offsets up itself.
     const std::int32_t* OpAtTable() const { return opAtOffset_.data(); }
@@ -285,6 +289,7 @@ private:
     ModelProgram() = default;
 
     std::size_t slotCount_ = 0;
+    bool hasLoops_ = false;
     std::vector<Op> ops_;
     std::vector<std::int32_t> opAtOffset_;  // one per code byte, plus the end of the code
     std::vector<std::string> faultTexts_;
@@ -322,6 +327,11 @@ public:
     ExecutorKind Kind() const { return kind_; }
     // Throws std::invalid_argument for Native where it is not available.
     void SetKind(ExecutorKind kind);
+    // Native runs translate the programs that have loops. A program without
+    // any runs each op once per call, where translating buys nothing, so it
+    // is interpreted, unless every program is to be translated (as when the
+    // two ways are compared).
+    void TranslateEveryProgram(bool every) { translateEveryProgram_ = every; }
 
     // Calls the function at `entryOffset` (one of the entries the program was
     // decoded for) with EDI at the slot table, whose words are `slots`; the
@@ -337,6 +347,7 @@ private:
     std::int32_t& currentLine_;
     std::vector<std::uint8_t> stack_;
     ExecutorKind kind_;
+    bool translateEveryProgram_ = false;
     // The model's address space for native runs, reserved on the first one.
     std::unique_ptr<ModelAddressSpace> space_;
     // What native runs know of the values their slots name (see NativeCell).

@@ -87,6 +87,7 @@ public:
         RunEnd end;
         end.slots = words_;
         Executor executor(end.line, kDefaultStackBytes, kind);
+        executor.TranslateEveryProgram(true);
         ValueTableDispatch dispatch;
         dispatch.Bind(table_);
         TracingDispatch tracing(dispatch, end.line);
@@ -212,6 +213,31 @@ TEST(ExecutorDifferentialFaults, RangeFaultModelsRaiseTheirErrors) {
     }
 }
 
+// Native runs translate only programs that loop; the others run through
+// the interpreter, so that finding loops decides which way a model runs.
+TEST(ExecutorDifferentialLoops, ProgramsLoopWhenAJumpGoesBack) {
+    const std::pair<const char*, bool> expected[] = {
+        {"ScalarLoop", true}, {"Switch", true},  {"MoreTestsThanBetweenStopChecks", true},
+        {"NestedIfs", false}, {"Maths", false}, {"CallChainAndLogic", false}, {"ValueAndReferenceParameters", false},
+    };
+    for (const auto& [name, loops] : expected) {
+        const ModelCase* model = nullptr;
+        for (const ModelCase& candidate : kModels)
+            if (std::string_view(candidate.name) == name) model = &candidate;
+        ASSERT_NE(model, nullptr) << name;
+        for (const bool optimise : {false, true}) {
+            CompileOptions options;
+            options.optimise = optimise;
+            const CompileResult compiled = CompileFormula(SplitFormulaLines(model->source), options);
+            const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(compiled.image.data()),
+                                                      compiled.image.size());
+            const ModelProgram program =
+                ModelProgram::Decode(image, compiled.imageSlots.size(), std::span(&compiled.mainEntry, 1));
+            EXPECT_EQ(program.HasLoops(), loops) << name << (optimise ? ", optimised" : "");
+        }
+    }
+}
+
 // Code that gives a slot another value while a loop does its calls in
 // place: by a store to the slot, or by a store through EBP pointed into the
 // slot table. Each turn adds the slot's value to v82; the slot names v81
@@ -271,6 +297,7 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
             program.BindLibrary(words);
             std::int32_t line = 0;
             Executor executor(line, kDefaultStackBytes, kind);
+            executor.TranslateEveryProgram(true);
             ValueTableDispatch dispatch;
             dispatch.Bind(table);
             executor.Run(program, image.entry, words, dispatch);
