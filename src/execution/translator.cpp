@@ -147,8 +147,6 @@ public:
         EmitExits();
         const std::vector<Op>& ops = program_.Ops();
         const std::vector<bool> inLoop = OpsInLoops();
-        cold_.reserve(2 * ops.size());
-        coldJumps_.reserve(4 * ops.size());
         for (std::size_t index = 0; index < ops.size(); ++index) {
             opStarts_[index] = c_.getSize();
             EmitOp(ops[index], inLoop[index]);
