@@ -5,8 +5,10 @@
 // Each size is imported once, outside the timings of the other operations;
 // the import's heap growth per object is reported as bytesPerObject.
 // Beside them, in the same run, the baselines their time starts from:
-// reading the domain text into the INI reader alone, and writing the data
-// stream without the deflated archive around it.
+// reading the domain text into the INI reader alone, writing the data
+// stream without the deflated archive around it, and erasing from plain
+// pointer arrays the entries that deleting one object erases from the
+// project's lists.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -15,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "chain_domain.h"
 #include "model/host_services.h"
@@ -167,6 +170,32 @@ void BM_DeleteObject(benchmark::State& state) {
     }
 }
 
+// The lists deleting one bucket erases from, as plain arrays: objects and
+// the global object's children (one entry each, one erased), data and
+// values (two each, two erased) and links (one each, two erased), erased
+// from the same places as BM_DeleteObject.
+void BM_EraseFromPointerArraysOnly(benchmark::State& state) {
+    const auto objects = static_cast<std::size_t>(state.range(0));
+    struct Array {
+        std::size_t perObject;
+        std::size_t erased;
+        std::vector<void*> entries = {};
+    };
+    std::vector<Array> arrays = {{1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 2}};
+    for (Array& array : arrays) {
+        array.entries.resize(objects * array.perObject + 1);
+        for (void*& entry : array.entries) entry = &entry;
+    }
+    std::size_t at = objects / 3;
+    for (auto _ : state) {
+        for (Array& array : arrays)
+            for (std::size_t i = 0; i < array.erased; ++i)
+                array.entries.erase(array.entries.begin() + static_cast<std::ptrdiff_t>(at * array.perObject));
+        benchmark::DoNotOptimize(arrays.data());
+        ++at;
+    }
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
@@ -179,5 +208,6 @@ BENCHMARK(BM_WriteDataStreamOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_Export)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Iterations(5);
+BENCHMARK(BM_EraseFromPointerArraysOnly)->Apply(Sizes)->Iterations(5);
 
 }  // namespace

@@ -34,58 +34,53 @@ bool TOMEAbstractList::Holds(const TOMEAbstractObject& item) const {
     return std::find(item.holders_.begin(), item.holders_.end(), this) != item.holders_.end();
 }
 
-int TOMEAbstractList::RememberedPosition(const TOMEAbstractObject* item) const {
-    const std::int32_t position = item->mainPosition_;
-    if (!Owning || position < 0 || static_cast<std::size_t>(position) >= items_.size()) return -1;
-    return items_[static_cast<std::size_t>(position)] == item ? position : -1;
+std::int32_t* TOMEAbstractList::PositionSlot(const TOMEAbstractObject* item) const {
+    if (Owning) return &item->mainPosition_;
+    if (holdsChildren_ && item->KindCode == kind::DObject) return &static_cast<const TOMEDObject*>(item)->childPosition_;
+    return nullptr;
 }
 
-int TOMEAbstractList::MovedPosition(const TOMEAbstractObject* item) const {
-    const std::int64_t remembered = item->mainPosition_;
-    if (!Owning || remembered < 0 || erasedSince_ > kMovedSearchLimit) return -1;
+int TOMEAbstractList::KnownPosition(const TOMEAbstractObject* item) const {
+    std::int32_t* slot = PositionSlot(item);
+    if (slot == nullptr || *slot < 0) return -1;
+    const std::int64_t remembered = *slot;
+    if (static_cast<std::size_t>(remembered) < items_.size() && items_[static_cast<std::size_t>(remembered)] == item)
+        return static_cast<int>(remembered);
+    if (erasedSince_ > kMovedSearchLimit) return -1;
     const std::int64_t lowest = std::max<std::int64_t>(0, remembered - erasedSince_);
     for (std::int64_t i = std::min<std::int64_t>(remembered, static_cast<std::int64_t>(items_.size())) - 1; i >= lowest;
          --i) {
         if (items_[static_cast<std::size_t>(i)] != item) continue;
-        item->mainPosition_ = static_cast<std::int32_t>(i);
+        *slot = static_cast<std::int32_t>(i);
         return static_cast<int>(i);
     }
     return -1;
 }
 
 void TOMEAbstractList::RememberPositions() const {
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->mainPosition_ = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (std::int32_t* slot = PositionSlot(items_[i])) *slot = static_cast<std::int32_t>(i);
     erasedSince_ = 0;
 }
 
 int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
-    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
-    if (const int moved = MovedPosition(item); moved >= 0) return moved;
-    // After many erasures one renumbering is cheaper than searching the
-    // whole list for each item asked about.
-    if (Owning && erasedSince_ > kMovedSearchLimit && items_.size() > kDirectSearchLimit && Holds(*item)) {
+    if (const int known = KnownPosition(item); known >= 0) return known;
+    // A long list whose items remember their positions renumbers them once
+    // rather than search the whole list for each item asked about; the
+    // item knows whether the list holds it.
+    if (RemembersPositions() && items_.size() > kDirectSearchLimit) {
+        if (!Holds(*item)) return -1;
         RememberPositions();
-        return item->mainPosition_;
+        return KnownPosition(item);
     }
     // Entries are unique, so the search may start at the end, where the
     // cascades (which destroy the newest items first) find theirs at once.
     auto found = std::find(items_.rbegin(), items_.rend(), item);
     if (found == items_.rend()) return -1;
     const int position = static_cast<int>(items_.rend() - found) - 1;
-    if (Owning) item->mainPosition_ = position;
+    if (std::int32_t* slot = PositionSlot(item)) *slot = position;
     return position;
-}
-
-int TOMEAbstractList::PositionOf(const TOMEAbstractObject* item) const {
-    if (item == nullptr) return -1;
-    if (const int remembered = RememberedPosition(item); remembered >= 0) return remembered;
-    if (const int moved = MovedPosition(item); moved >= 0) return moved;
-    if (!Owning || items_.size() <= kDirectSearchLimit) return IndexOfItem(item);
-    // Only an item of this list can have its position remembered here.
-    if (!Holds(*item)) return -1;
-    RememberPositions();
-    return item->mainPosition_;
 }
 
 TOMEAbstractObject* TOMEAbstractList::ItemAtBase(int index) const {
@@ -111,7 +106,7 @@ bool TOMEAbstractList::AddBase(TOMEAbstractObject* item) {
 void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
     items_.push_back(item);
     item->holders_.push_back(this);
-    if (Owning) item->mainPosition_ = static_cast<std::int32_t>(items_.size() - 1);
+    if (std::int32_t* slot = PositionSlot(item)) *slot = static_cast<std::int32_t>(items_.size() - 1);
     Appended(item);
 }
 
@@ -119,13 +114,17 @@ void TOMEAbstractList::EraseAt(std::size_t position) {
     TOMEAbstractObject* item = items_[position];
     RemoveOneHolder(item->holders_, this);
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
-    if (Owning) ++erasedSince_;
+    Left();
     Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
-    if (std::erase(items_, item) > 0 && Owning) ++erasedSince_;
+    if (std::erase(items_, item) > 0) Left();
     Erased(item);
+}
+
+void TOMEAbstractList::Left() {
+    if (RemembersPositions()) ++erasedSince_;
 }
 
 void TOMEAbstractList::Remove(TOMEAbstractObject* item) {

@@ -42,11 +42,12 @@ public:
     // Contains for a live item, at once whatever the length of the list: it
     // asks the item which lists hold it.
     bool Holds(const TOMEAbstractObject& item) const;
+    // A main list, and the children list of an object, find an item where
+    // it remembers its position; a long one renumbers all its items in one
+    // pass when that is out of date.
     int IndexOfItem(const TOMEAbstractObject* item) const;
-    // IndexOfItem for repeated look-ups (saving, IndexOf): a long main list
-    // that finds an item's remembered position out of date renumbers all
-    // its items in one pass.
-    int PositionOf(const TOMEAbstractObject* item) const;
+    // IndexOfItem, for the look-ups of saving and IndexOf.
+    int PositionOf(const TOMEAbstractObject* item) const { return IndexOfItem(item); }
     // None when the index is out of range.
     TOMEAbstractObject* ItemAtBase(int index) const;
 
@@ -64,6 +65,10 @@ public:
     // Destroys every item, last first, whatever the list owns; a main list
     // then marks the project modified.
     void FreeAll();
+    // Makes this the children list of an object: its items are objects,
+    // each in the children list of one parent at most, and remember their
+    // position in it as the items of a main list do.
+    void HoldChildren() { holdsChildren_ = true; }
     // Main lists only, with a manager and no model running: marks the
     // project modified and sends (operation, KindCode, 0, 0, item).
     void NotifyList(std::uint8_t operation, TOMEAbstractObject* item) const;
@@ -83,10 +88,12 @@ public:
     std::uint8_t KindCode;
 
 private:
+    bool holdsChildren_ = false;
     // Entries erased since the positions the items remember were last all
-    // true (it fits beside the three bytes above). An entry only moves
-    // towards the front, by one for each erasure before it, so one that
-    // remembers position p now sits at most this many places before p.
+    // true (with the flag above it fits beside the three bytes before). An
+    // entry only moves towards the front, by one for each erasure before
+    // it, so one that remembers position p now sits at most this many
+    // places before p.
     mutable std::uint32_t erasedSince_ = 0;
 
 protected:
@@ -117,13 +124,16 @@ private:
     void Forget(const TOMEAbstractObject* item);
     void EraseAt(std::size_t position);
 
-    // The item's position as this main list last remembered it, when it
-    // still holds there; -1 otherwise.
-    int RememberedPosition(const TOMEAbstractObject* item) const;
-    // The position of an item that has moved since it remembered its
-    // position, searched for in the few places it can have moved to; -1
-    // when it is not there.
-    int MovedPosition(const TOMEAbstractObject* item) const;
+    // An entry has gone from the list.
+    void Left();
+
+    bool RemembersPositions() const { return Owning || holdsChildren_; }
+    // Where the item keeps its position in this list; none when it keeps
+    // none there.
+    std::int32_t* PositionSlot(const TOMEAbstractObject* item) const;
+    // The item's position, found where it remembers it or within
+    // erasedSince_ places before; -1 when it is not there.
+    int KnownPosition(const TOMEAbstractObject* item) const;
     void RememberPositions() const;
 
     // Indexes read by the index form, until UpdatePointers; held apart, as

@@ -32,6 +32,7 @@ void NotifyMembership(std::uint8_t operation, TOMEDObject* child) {
 TOMEDObject::TOMEDObject() {
     LoadErrorCode = 5;
     KindCode = kind::DObject;
+    Children.HoldChildren();
 }
 
 TOMEDObject::~TOMEDObject() {

@@ -47,24 +47,31 @@ public:
     // links, sections separated by carriage returns.
     std::string ObjectLinksText() const;
 
-    std::string DiagramLayout;
-    std::string Description;
-    std::int32_t LastRunID = -1;
-    TOMEModel* Model = nullptr;
-    std::string Name;
-    TOMEClass* Class = nullptr;
-    TOMEDObject* Parent = nullptr;
+    // What a run reads of every object at every step comes first, so that
+    // it shares as few cache lines as it can; the texts come last.
     std::int32_t ObjectID = -1;
+    std::int32_t LastRunID = -1;
+    TOMEClass* Class = nullptr;
+    TOMEModel* Model = nullptr;
+    TOMEDObject* Parent = nullptr;
     TOMEDObjectList Children;
     TOMEDataInstList DataInstances;
     TOMEDataLinkList IncomingLinks;
     TOMEDataLinkList OutgoingLinks;
     TOMEParseResList RunValues;
+    std::string Name;
+    std::string Description;
+    std::string DiagramLayout;
 
 private:
+    // Keeps childPosition_.
+    friend class TOMEAbstractList;
+
     int pendingClass_ = kNoPendingIndex;
     int pendingParent_ = kNoPendingIndex;
     int pendingModel_ = kNoPendingIndex;
+    // Where its parent's children list last saw this object.
+    mutable std::int32_t childPosition_ = -1;
 };
 
 class TOMEDataInst final : public TOMEAbstractObject {
@@ -87,15 +94,16 @@ public:
     // Template display name, unit and the value's description.
     std::string DataInstText() const;
 
-    TOMEDataTemp* DataTemplate = nullptr;
-    std::string Description;
+    // Run data first, the text last (as for objects).
     std::int32_t LastRunStep = 0;
+    TOMEDataTemp* DataTemplate = nullptr;
     TOMEDObject* Object = nullptr;
     // Owned. Set by the main value list when the value is added; a value
     // being destroyed sets it back to none.
     TOMEValue* Value = nullptr;
     TOMEDataLinkList IncomingLinks;
     TOMEDataLinkList OutgoingLinks;
+    std::string Description;
 
 private:
     int pendingValue_ = kNoPendingIndex;
@@ -132,10 +140,10 @@ public:
     // "<dst data> <- <src object>: <src data>"
     std::string IncomingLinkText() const;
 
-    std::string Comment;
+    TOMEDataInst* Source = nullptr;
     TOMEDataInst* Destination = nullptr;
     std::int32_t Percentage = 0;
-    TOMEDataInst* Source = nullptr;
+    std::string Comment;
 
 private:
     int pendingSource_ = kNoPendingIndex;

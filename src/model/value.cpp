@@ -52,17 +52,42 @@ std::optional<std::int64_t> BlockBytes(int width, int height, ValuePrecType prec
 
 // Zeroed storage for width x height elements; null when the size exceeds the
 // 32-bit storage size or memory runs out.
-std::unique_ptr<std::uint8_t[]> AllocateBlock(int width, int height, ValuePrecType precision) {
+ValueBlock AllocateBlock(int width, int height, ValuePrecType precision) {
     const auto size = BlockBytes(width, height, precision);
-    if (!size) return nullptr;
-    try {
-        return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[static_cast<std::size_t>(BlockCapacity(*size))]());
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    if (!size) return {};
+    return ValueBlock::Zeroed(static_cast<std::size_t>(BlockCapacity(*size)));
 }
 
 }  // namespace
+
+ValueBlock ValueBlock::Zeroed(std::size_t bytes) {
+    ValueBlock block;
+    if (bytes <= kInsideBytes) {
+        block.data_ = block.inside_;
+        return block;
+    }
+    try {
+        block.data_ = new std::uint8_t[bytes]();
+    } catch (const std::bad_alloc&) {
+        block.data_ = nullptr;
+    }
+    return block;
+}
+
+void ValueBlock::reset() noexcept {
+    if (!Inside()) delete[] data_;
+    data_ = nullptr;
+}
+
+void ValueBlock::TakeFrom(ValueBlock& other) noexcept {
+    if (other.Inside()) {
+        std::memcpy(inside_, other.inside_, kInsideBytes);
+        data_ = inside_;
+    } else {
+        data_ = other.data_;
+    }
+    other.data_ = nullptr;
+}
 
 int ElementWidth(ValuePrecType precision) {
     switch (precision) {

@@ -71,6 +71,40 @@ double ReadElement(const std::uint8_t* data, ValuePrecType precision, std::size_
 // when v is not representable.
 bool StoreElement(std::uint8_t* data, ValuePrecType precision, std::size_t offset, double v) noexcept;
 
+// The storage of a value's elements. A block of up to one double (any
+// scalar) lies inside its owner, so that reading a scalar value touches no
+// other memory; a longer one is on the heap. Moving a block copies an
+// inside one's bytes.
+class ValueBlock {
+public:
+    static constexpr std::size_t kInsideBytes = sizeof(double);
+
+    ValueBlock() = default;
+    ValueBlock(ValueBlock&& other) noexcept { TakeFrom(other); }
+    ValueBlock& operator=(ValueBlock&& other) noexcept {
+        if (this != &other) {
+            reset();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ~ValueBlock() { reset(); }
+
+    // A zeroed block of `bytes`; an empty one when memory runs out.
+    static ValueBlock Zeroed(std::size_t bytes);
+
+    std::uint8_t* get() const { return data_; }
+    explicit operator bool() const { return data_ != nullptr; }
+    void reset() noexcept;
+
+private:
+    bool Inside() const { return data_ == inside_; }
+    void TakeFrom(ValueBlock& other) noexcept;
+
+    std::uint8_t* data_ = nullptr;
+    alignas(double) std::uint8_t inside_[kInsideBytes] = {};
+};
+
 struct ValueStats {
     double min = 0;
     double max = 0;
@@ -95,7 +129,7 @@ public:
     bool AllocateData(int width, int height);
     void FreeData();
     void ZeroData();
-    bool HasData() const { return data_ != nullptr; }
+    bool HasData() const { return static_cast<bool>(data_); }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -243,16 +277,19 @@ private:
         return static_cast<std::size_t>(height_) * static_cast<std::size_t>(x - 1) + static_cast<std::size_t>(y - 1);
     }
 
+    // What reading or writing the elements looks at comes first, close to
+    // the flags of the item, so that a scalar value is one or two cache
+    // lines.
+    ValueBlock data_;
+    std::int32_t flags_ = VF_SCALAR;
+    std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::int32_t dataSize_ = 0;
-    TOMEAbstractObject* parent_ = nullptr;
-    std::uint8_t parentKind_ = kParentDataInst;
     ValuePrecType precision_ = VP_DOUBLE;
+    std::uint8_t parentKind_ = kParentDataInst;
     TOMETemporal* temporal_ = nullptr;
-    std::int32_t width_ = 0;
-    std::unique_ptr<std::uint8_t[]> data_;
+    TOMEAbstractObject* parent_ = nullptr;
     std::int32_t valueId_ = 0;
-    std::int32_t flags_ = VF_SCALAR;
 
     // List indexes read by LoadFromStream, resolved by UpdatePointers.
     std::int32_t loadedTemporalIndex_ = -1;

@@ -102,8 +102,14 @@ void RunEngine::ClearRunSteps() {
 bool RunEngine::RunObjects(int phase, TOMEParseLib* runLib, int key) {
     const TOMEFileAccessClass& project = manager_.GetFileAccess();
     LogRunTime("    Running normal objects...");
+    // The delay objects are noted on the way, so that their pass need not
+    // walk every object of the project again.
+    std::vector<TOMEDObject*> delayObjects;
     for (TOMEDObject* object : project.DObjects) {
-        if (IsDelayObject(object)) continue;
+        if (IsDelayObject(object)) {
+            delayObjects.push_back(object);
+            continue;
+        }
         if (!object->Children.Empty()) {
             for (TOMEDataLink* link : LinkSnapshot(object->IncomingLinks)) {
                 TOMEDataInst& destination = *link->Destination;
@@ -115,8 +121,8 @@ bool RunEngine::RunObjects(int phase, TOMEParseLib* runLib, int key) {
         }
     }
     LogRunTime("    Running delay objects...");
-    for (TOMEDObject* object : project.DObjects) {
-        if (!IsDelayObject(object) || object->LastRunID == key || object->DataInstances.Empty()) continue;
+    for (TOMEDObject* object : delayObjects) {
+        if (object->LastRunID == key || object->DataInstances.Empty()) continue;
         if (!RunObjectOf(true, phase, *object->DataInstances.ItemAt(0), key, runLib)) return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Every look-up that an index answers gives, after each step of a sequence
 // of additions, deletions, renames and moved link ends, what a plain scan of
-// the lists gives.
+// the lists gives (positions in main lists and in a long sub-list among
+// them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +152,19 @@ protected:
         }
     }
 
+    // A sub-list (here every object's place among the global object's
+    // children) finds the items it holds, and no other.
+    void ExpectChildPositions() {
+        const TOMEDObjectList& children = manager.GetGlobalObject()->Children;
+        int position = 0;
+        for (const TOMEDObject* child : children) EXPECT_EQ(children.IndexOfItem(child), position++) << "children";
+        for (const TOMEDObject* object : manager.GetFileAccess().DObjects) {
+            if (object->Parent != manager.GetGlobalObject()) {
+                EXPECT_EQ(children.IndexOfItem(object), -1) << "not a child: " << object->Name;
+            }
+        }
+    }
+
     void ExpectIndexesAgreeWithScans(const std::string& when) {
         SCOPED_TRACE(when);
         TOMEFileAccessClass& lists = manager.GetFileAccess();
@@ -167,6 +181,7 @@ protected:
         ExpectPositions(lists.DataInsts, "data");
         ExpectPositions(lists.DataLinks, "links");
         ExpectPositions(lists.Values, "values");
+        ExpectChildPositions();
         std::int32_t highestID = 0;
         for (const TOMEDObject* object : lists.DObjects) highestID = std::max(highestID, object->ObjectID);
         for (std::int32_t id = -1; id <= highestID + 1; ++id) {
