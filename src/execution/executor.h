@@ -237,6 +237,12 @@ struct Op {
     std::int32_t extra = 0;
 };
 
+// The ops that may go on at the op their operand names, other than calls of
+// model functions: a jump of one back to an earlier op makes a loop.
+inline bool JumpsWithinFunction(OpCode code) {
+    return code == OpCode::Jz || code == OpCode::Jmp || code == OpCode::CallLibraryJz || code == OpCode::CallTestJz;
+}
+
 // A compiled image decoded for the executor. Decoding follows the code from
 // the entry points, so bytes that no path reaches (the closing banner, for
 // one) are never decoded. A bad instruction on some path becomes a fault op

@@ -258,9 +258,7 @@ ModelProgram ModelProgram::Decode(std::span<const std::uint8_t> image, std::size
     for (const std::int32_t entry : entries) decoder.DecodeFrom(entry);
     decoder.ResolveTargets();
     for (const Op& op : program.ops_) {
-        const bool jumps = op.code == OpCode::Jz || op.code == OpCode::Jmp || op.code == OpCode::CallLibraryJz ||
-                           op.code == OpCode::CallTestJz;
-        if (jumps && op.operand >= 0 && program.ops_[static_cast<std::size_t>(op.operand)].offset < op.offset)
+        if (JumpsWithinFunction(op.code) && op.operand >= 0 && program.ops_[static_cast<std::size_t>(op.operand)].offset < op.offset)
             program.hasLoops_ = true;
     }
     return program;

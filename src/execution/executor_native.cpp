@@ -97,7 +97,8 @@ RunOutcome Executor::RunNative(const ModelProgram& program, std::uint32_t entry,
     calls.directEntries = dispatch.DirectEntries();
     calls.currentLine = &currentLine_;
     frame.calls = &calls;
-    if (cells_.size() < std::max(slots.size(), program.SlotCount())) cells_.resize(std::max(slots.size(), program.SlotCount()));
+    const std::size_t cellCount = std::max(slots.size(), program.SlotCount());
+    if (cells_.size() < cellCount) cells_.resize(cellCount);
     frame.cells = cells_.data();
     frame.generations = &cellGenerations_;
     RenewCells(frame);

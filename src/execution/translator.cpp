@@ -378,15 +378,11 @@ private:
         ReturnHere(oneByOne);
     }
 
-    // Shared code that pushes the slots of a run one by one, so that a stack
-    // overflow faults at the very push that overflows, with the pushes
-    // before it done. Entered by a call with rsi: the run, ecx: its length
-    // (at least 1), r8d: the code offset of the first push; the pushes are
-    // 6 bytes of model code apart.
-    void EmitPushSlotsOneByOne() {
-        const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
-
-        pushSlotsOneByOne_ = c_.getCurr();
+    // Pushes the slots of a run one by one, so that a stack overflow faults
+    // at the very push that overflows, with the pushes before it done:
+    // rsi: the run, ecx: its length (at least 1), r8d: the code offset of
+    // the first push; the pushes are 6 bytes of model code apart.
+    void EmitPushesOneByOne(const std::uint8_t* overflow) {
         c_.xor_(edi, edi);
         const std::uint8_t* next = c_.getCurr();
         c_.mov(eax, dword[rsi + rdi * 4]);
@@ -402,6 +398,14 @@ private:
         c_.inc(edi);
         c_.cmp(edi, ecx);
         JumpTo(Condition::Below, next);
+    }
+
+    // Shared code for EmitPushesOneByOne, entered by a call.
+    void EmitPushSlotsOneByOne() {
+        const std::uint8_t* overflow = EmitLeaving(faults_[static_cast<std::size_t>(NativeFault::StackPush)]);
+
+        pushSlotsOneByOne_ = c_.getCurr();
+        EmitPushesOneByOne(overflow);
         c_.ret();
     }
 
@@ -471,21 +475,7 @@ private:
         const Forward none = JumpForward(Condition::Equal);
         c_.mov(rsi, qword[r9 + static_cast<int>(offsetof(CallSite, slots))]);
         c_.mov(r8d, dword[r9 + static_cast<int>(offsetof(CallSite, pushOffset))]);
-        c_.xor_(edi, edi);
-        const std::uint8_t* next = c_.getCurr();
-        c_.mov(eax, dword[rsi + rdi * 4]);
-        c_.mov(edx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
-        c_.lea(eax, ptr[r14 - 4]);
-        c_.mov(r10d, eax);
-        c_.sub(r10d, FrameWord(offsetof(NativeFrame, stackLow)));
-        c_.cmp(r10d, FrameWord(offsetof(NativeFrame, stackLimit)));
-        JumpTo(Condition::Above, overflow);
-        c_.mov(dword[r12 + rax], edx);
-        c_.mov(r14d, eax);
-        c_.add(r8d, 6);
-        c_.inc(edi);
-        c_.cmp(edi, ecx);
-        JumpTo(Condition::Below, next);
+        EmitPushesOneByOne(overflow);
         std::vector<Forward> pushed{JumpForward(Condition::Always)};
         Land(none);
         pushed.push_back(JumpForward(Condition::Always));
@@ -639,19 +629,15 @@ private:
     // A jump to the op `op` names, placed once every op has its code.
     void Branch(Condition condition, const Op& op) { branches_.emplace_back(JumpForward(condition), op.operand); }
 
-    // Calls of model functions are not loops, whichever way they go.
-    static bool Branches(OpCode code) {
-        return code == OpCode::Jz || code == OpCode::Jmp || code == OpCode::CallLibraryJz || code == OpCode::CallTestJz;
-    }
-
     // The ops whose code lies between a backward jump and its target, both
     // included. Ops come in the order they were decoded in, so loops are
     // found by code offsets.
     std::vector<bool> OpsInLoops() const {
         const std::vector<Op>& ops = program_.Ops();
         std::vector<std::pair<std::uint32_t, std::uint32_t>> loops;  // first and last offset
+        if (!program_.HasLoops()) return std::vector<bool>(ops.size());
         for (const Op& op : ops) {
-            if (!Branches(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) >= ops.size()) continue;
+            if (!JumpsWithinFunction(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) >= ops.size()) continue;
             const std::uint32_t target = ops[static_cast<std::size_t>(op.operand)].offset;
             if (target < op.offset) loops.emplace_back(target, op.offset);
         }
