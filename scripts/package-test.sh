@@ -65,14 +65,19 @@ installed_or_excluded /usr/share/doc/dorirav/user-guide.html || fail "the user g
 [ -f /usr/include/dorirav/plugin.h ] || fail "the plug-in header is not installed"
 
 step "Manual page and completion"
+# Wide enough that no synopsis line wraps, whatever the terminal.
+export MANWIDTH=200
+shows_manual() { tr -s ' ' < "$work/manual.txt" | grep -q 'run-file MODEL.vd \[--steps N\]'; }
 if [ -e /usr/share/man/man1/dorirav.1 ]; then
-  man -P cat dorirav > "$work/manual.txt"
+  man -P cat dorirav > "$work/manual.txt" 2>&1 || true
+  # Once more after bringing man's index up to date, should it lag the install.
+  shows_manual || { mandb -q 2>/dev/null || true; man -P cat dorirav > "$work/manual.txt" 2>&1 || true; }
 else
   installed_or_excluded /usr/share/man/man1/dorirav.1 || fail "the manual page is not installed"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/dorirav.1 > "$work/dorirav.1"
   man -P cat -l "$work/dorirav.1" > "$work/manual.txt"
 fi
-tr -s ' ' < "$work/manual.txt" | grep -q 'run-file MODEL.vd \[--steps N\]' || fail "man dorirav does not show the manual"
+shows_manual || { head -n 20 "$work/manual.txt" >&2; fail "man dorirav does not show the manual"; }
 completion=$(bash -c 'source /usr/share/bash-completion/completions/dorirav
   COMP_WORDS=(dorirav ru); COMP_CWORD=1; _dorirav; echo "${COMPREPLY[*]}"')
 [ "$completion" = "run run-file runs" ] || fail "dorirav ru completes to '$completion'"
