@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "execution/native_program.h"
 #include "model/value.h"
@@ -115,17 +116,29 @@ std::uint32_t StoreResult(NativeFrame* frame, TOMEValue& res, ValuePrecType prec
 
 double Scalar(const TOMEValue& v) { return library::ElementAtOffset(v, 0); }
 
+// The operands a and b and the result of an entry of two operands, when all
+// three are plain scalars.
+struct ScalarOperands {
+    TOMEValue* a;
+    TOMEValue* b;
+    TOMEValue* res;
+};
+std::optional<ScalarOperands> PlainScalarOperands(const NativeFrame* frame, const std::uint8_t* top) {
+    const Arguments<3> arguments(frame, top);
+    const ScalarOperands operands{arguments.Value(0), arguments.Value(1), arguments.Value(2)};
+    if (!PlainScalar(operands.a) || !PlainScalar(operands.b) || !PlainScalar(operands.res)) return std::nullopt;
+    return operands;
+}
+
 // res = a op b for plain scalars whose result fits res without a rule;
 // results that are not finite are left to the library, which knows what
 // they raise. `Quotient` gives double precision and leaves a zero divisor
 // to the library's report.
 template <class Op, bool Quotient = false>
 std::uint32_t Arithmetic(NativeFrame* frame, const std::uint8_t* top) noexcept {
-    const Arguments<3> arguments(frame, top);
-    TOMEValue* a = arguments.Value(0);
-    TOMEValue* b = arguments.Value(1);
-    TOMEValue* res = arguments.Value(2);
-    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
+    const std::optional<ScalarOperands> operands = PlainScalarOperands(frame, top);
+    if (!operands) return kFastEntryDeclined;
+    const auto [a, b, res] = *operands;
     const ValuePrecType precision = Quotient ? VP_DOUBLE : WiderPrecision(a->Precision(), b->Precision());
     const double x = Scalar(*a);
     const double y = Scalar(*b);
@@ -139,15 +152,12 @@ std::uint32_t Arithmetic(NativeFrame* frame, const std::uint8_t* top) noexcept {
 // the library reports, are left to it.
 template <class Relation>
 std::uint32_t Comparison(NativeFrame* frame, const std::uint8_t* top) noexcept {
-    const Arguments<3> arguments(frame, top);
-    TOMEValue* a = arguments.Value(0);
-    TOMEValue* b = arguments.Value(1);
-    TOMEValue* res = arguments.Value(2);
-    if (!PlainScalar(a) || !PlainScalar(b) || !PlainScalar(res)) return kFastEntryDeclined;
-    const double x = Scalar(*a);
-    const double y = Scalar(*b);
+    const std::optional<ScalarOperands> operands = PlainScalarOperands(frame, top);
+    if (!operands) return kFastEntryDeclined;
+    const double x = Scalar(*operands->a);
+    const double y = Scalar(*operands->b);
     if (std::isunordered(x, y)) return kFastEntryDeclined;
-    return StoreResult(frame, *res, VP_BYTE, Relation()(x, y) ? 1 : 0);
+    return StoreResult(frame, *operands->res, VP_BYTE, Relation()(x, y) ? 1 : 0);
 }
 
 std::uint32_t Assign(NativeFrame* frame, const std::uint8_t* top) noexcept {

@@ -46,10 +46,14 @@ Xbyak::Address InPlaceCalls::PrecisionOf(const Xbyak::Reg64& value) const {
     return byte[value + static_cast<int>(fields_.precision)];
 }
 
-void InPlaceCalls::LoadDouble(std::int32_t slot, const Xbyak::Xmm& into) {
-    LoadCell(slot, rax, rcx);
-    c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
+void InPlaceCalls::LoadDoubleCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
+    LoadCell(slot, value, data);
+    c_.cmp(PrecisionOf(value), static_cast<std::uint8_t>(VP_DOUBLE));
     Miss(Condition::NotEqual);
+}
+
+void InPlaceCalls::LoadDouble(std::int32_t slot, const Xbyak::Xmm& into) {
+    LoadDoubleCell(slot, rax, rcx);
     c_.movsd(into, qword[rcx]);
 }
 
@@ -92,12 +96,8 @@ void InPlaceCalls::Comparison(const std::int32_t* run, const SetRelation& setRel
 }
 
 void InPlaceCalls::AssignDouble(const std::int32_t* run) {
-    LoadCell(run[0], rax, rcx);
-    c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
-    Miss(Condition::NotEqual);
-    LoadCell(run[1], rsi, rdi);
-    c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(VP_DOUBLE));
-    Miss(Condition::NotEqual);
+    LoadDoubleCell(run[0], rax, rcx);
+    LoadDoubleCell(run[1], rsi, rdi);
     c_.cmp(rax, rsi);
     Miss(Condition::Equal);
     c_.mov(rdx, qword[rcx]);

@@ -63,6 +63,9 @@ private:
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;
 
+    // LoadCell of a cell whose value is a double scalar.
+    void LoadDoubleCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
+
     // A double scalar's element of the cell of `slot` into `into`.
     void LoadDouble(std::int32_t slot, const Xbyak::Xmm& into);
 

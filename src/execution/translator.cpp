@@ -319,6 +319,19 @@ private:
         c_.call(libraryCall_);
     }
 
+    // Jumps to `to` unless ESP lies within the stack with at least `bytes`
+    // of it above; uses `depth` and esi.
+    void JumpUnlessOnStack(const Reg32& depth, const Xbyak::Operand& bytes, const void* to) {
+        c_.mov(depth, r14d);
+        c_.sub(depth, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(depth, FrameWord(offsetof(NativeFrame, stackBytes)));
+        JumpTo(Condition::Above, to);
+        c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
+        c_.sub(esi, depth);
+        c_.cmp(esi, bytes);
+        JumpTo(Condition::Below, to);
+    }
+
     // The shared body of CallThroughEax, entered by a call with r8d holding
     // the code offset of the model's call. Its ways out to the exits first
     // drop the return address of that call.
@@ -337,14 +350,7 @@ private:
         c_.test(ecx, ecx);
         JumpTo(Condition::Sign, outsideLibrary);
         c_.shl(ecx, 2);
-        c_.mov(edx, r14d);
-        c_.sub(edx, FrameWord(offsetof(NativeFrame, stackLow)));
-        c_.cmp(edx, FrameWord(offsetof(NativeFrame, stackBytes)));
-        JumpTo(Condition::Above, underflow);
-        c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.sub(esi, edx);
-        c_.cmp(esi, ecx);
-        JumpTo(Condition::Below, underflow);
+        JumpUnlessOnStack(edx, ecx, underflow);
         c_.add(r14d, ecx);
         c_.mov(rdi, r13);
         c_.mov(esi, eax);
@@ -539,14 +545,7 @@ private:
 
         fastSiteCall_ = c_.getCurr();
         // The fast path reads its arguments on the stack.
-        c_.mov(eax, r14d);
-        c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
-        c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-        JumpTo(Condition::Above, library);
-        c_.mov(esi, FrameWord(offsetof(NativeFrame, stackBytes)));
-        c_.sub(esi, eax);
-        c_.cmp(esi, dword[rdx + static_cast<int>(offsetof(CallSite, argumentBytes))]);
-        JumpTo(Condition::Below, library);
+        JumpUnlessOnStack(eax, dword[rdx + static_cast<int>(offsetof(CallSite, argumentBytes))], library);
         c_.push(rdx);  // which also aligns the host stack for the call
         c_.mov(rdi, r13);
         c_.lea(rsi, ptr[r12 + r14]);
