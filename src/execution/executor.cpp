@@ -517,7 +517,7 @@ RunOutcome Executor::Run(const ModelProgram& program, std::int32_t entryOffset, 
         bool& running;
         ~RunningGuard() { running = false; }
     } guard{running_};
-    if (kind_ == ExecutorKind::Native && (program.HasLoops() || translateEveryProgram_))
+    if (kind_ == ExecutorKind::Native)
         return RunNative(program, entry, slots, dispatch);
     return Machine(program, slots, stack_, currentLine_, dispatch).Execute(startOp);
 }

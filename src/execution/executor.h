@@ -333,12 +333,6 @@ public:
     ExecutorKind Kind() const { return kind_; }
     // Throws std::invalid_argument for Native where it is not available.
     void SetKind(ExecutorKind kind);
-    // Native runs translate the programs that have loops. A program without
-    // any runs each op once per call, where translating buys nothing, so it
-    // is interpreted, unless every program is to be translated (as when the
-    // two ways are compared).
-    void TranslateEveryProgram(bool every) { translateEveryProgram_ = every; }
-
     // Calls the function at `entryOffset` (one of the entries the program was
     // decoded for) with EDI at the slot table, whose words are `slots`; the
     // code reads and writes them in place. Throws EModelCodeFault for a fault
@@ -353,7 +347,6 @@ private:
     std::int32_t& currentLine_;
     std::vector<std::uint8_t> stack_;
     ExecutorKind kind_;
-    bool translateEveryProgram_ = false;
     // The model's address space for native runs, reserved on the first one.
     std::unique_ptr<ModelAddressSpace> space_;
     // What native runs know of the values their slots name (see NativeCell).

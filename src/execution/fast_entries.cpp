@@ -54,8 +54,9 @@ template <class Change>
 std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
     NativeCalls& calls = *frame->calls;
     std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
-    // Notices run code of their own, which may change any value.
-    RenewCells(*frame);
+    // Notices may run code of their own, which may change any value.
+    const ProjectContext* context = CurrentContext();
+    if (context != nullptr && context->NoticesMayChangeProject()) RenewCells(*frame);
     try {
         change();
     } catch (...) {
@@ -221,12 +222,21 @@ void FillCells(NativeFrame* frame, const CallSite& site) {
         std::memcpy(&word, frame->base + kSlotTableAddress + 4 * slot, 4);
         const std::uint32_t handle = word - kFirstValueHandle;
         TOMEValue* value = handle < values.count ? values.values[handle] : nullptr;
-        if (!PlainScalar(value) || NoticesDue(*value)) continue;
-        cell = NativeCell{value->Data(), reinterpret_cast<std::uint8_t*>(value), frame->generation};
+        if (!PlainScalar(value)) continue;
+        cell = NativeCell{value->Data(), reinterpret_cast<std::uint8_t*>(value), frame->generation, NoticesDue(*value)};
     }
 }
 
 }  // namespace
+
+std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValue) noexcept {
+    return Guarded(frame, 0, [value, wholeValue] {
+        if (wholeValue)
+            value->NotifyChange(change::Changed);
+        else
+            library::NotifyElementChanged(*value, 1, 1);
+    });
+}
 
 std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const CallSite* site) noexcept {
     const std::uint32_t result = site->fast(frame, stackTop);

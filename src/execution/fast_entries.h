@@ -8,6 +8,7 @@
 // changes nothing and answers kFastEntryDeclined, and the code calls the
 // library.
 
+#include <array>
 #include <cstdint>
 
 #include "compiler/library_table.h"
@@ -19,6 +20,7 @@ inline constexpr std::uint32_t kFastEntryDeclined = 0xFFFFFFFF;
 inline constexpr std::uint32_t kFastEntryThrew = 0xFFFFFFFE;
 
 struct NativeFrame;
+class TOMEValue;
 
 // `stackTop` points at the entry's argument words as pushed (the last pushed
 // lowest); answers what the entry leaves in EAX, or one of the two above.
@@ -42,7 +44,14 @@ struct CallSite {
     std::uint32_t calleeWord;     // the word the callee slot held
     std::uint32_t entry;          // the library entry of that word
     bool pushesArguments;         // the word is an entry's, and the site pushes all its arguments
+    // When the call may be done in place, where the cells of its arguments'
+    // slots lie from the first cell, for shared code to find them at once.
+    std::array<std::uint32_t, 3> cellOffsets{};
 };
+
+// The notice of a store done in place into a value whose notices are due: of
+// the whole value, or of its element. Answers 0, or kFastEntryThrew.
+std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValue) noexcept;
 
 // The site's fast path on the arguments at `stackTop`; when it did the call,
 // also fills the cells of the site's slots, so that the next time the code

@@ -7,59 +7,72 @@ namespace dorirav {
 
 using namespace Xbyak::util;
 
-void InPlaceCalls::EmitForm(LibraryEntry entry, const std::int32_t* run) {
+const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
+    exits_ = Exits{};
     c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     c_.mov(r11, qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))]);
     using E = LibraryEntry;
     switch (entry) {
-    case E::Add: return Arithmetic(run, [this] { c_.addsd(xmm0, xmm1); });
-    case E::Sub: return Arithmetic(run, [this] { c_.subsd(xmm0, xmm1); });
-    case E::Mult: return Arithmetic(run, [this] { c_.mulsd(xmm0, xmm1); });
+    case E::Add: Arithmetic([this] { c_.addsd(xmm0, xmm1); }); break;
+    case E::Sub: Arithmetic([this] { c_.subsd(xmm0, xmm1); }); break;
+    case E::Mult: Arithmetic([this] { c_.mulsd(xmm0, xmm1); }); break;
     case E::Div:
-        return Arithmetic(run, [this] {
+        Arithmetic([this] {
             // A zero divisor is the library's to report.
             c_.xorpd(xmm2, xmm2);
             c_.ucomisd(xmm1, xmm2);
             Miss(Condition::Equal);
             c_.divsd(xmm0, xmm1);
         });
-    case E::LT: return Comparison(run, [this] { c_.setb(al); });
-    case E::GT: return Comparison(run, [this] { c_.seta(al); });
-    case E::GE: return Comparison(run, [this] { c_.setae(al); });
-    case E::LE: return Comparison(run, [this] { c_.setbe(al); });
-    case E::NE: return Comparison(run, [this] { c_.setne(al); });
-    case E::EQ: return Comparison(run, [this] { c_.sete(al); });
-    case E::Assign: return AssignDouble(run);
-    case E::Test: return TestScalar(run[0]);
-    default: return;
+        break;
+    case E::LT: Comparison([this] { c_.setb(al); }); break;
+    case E::GT: Comparison([this] { c_.seta(al); }); break;
+    case E::GE: Comparison([this] { c_.setae(al); }); break;
+    case E::LE: Comparison([this] { c_.setbe(al); }); break;
+    case E::NE: Comparison([this] { c_.setne(al); }); break;
+    case E::EQ: Comparison([this] { c_.sete(al); }); break;
+    case E::Assign: AssignDouble(); break;
+    case E::Test: TestScalar(); break;
+    default: break;
     }
+    return exits_;
 }
 
-void InPlaceCalls::LoadCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
-    c_.cmp(qword[r10 + CellField(slot, offsetof(NativeCell, generation))], r11);
+InPlaceCalls::CellRef InPlaceCalls::Cell(std::uint32_t index, bool result) {
+    if (run_ != nullptr) return CellRef{r10, CellField(run_[index], 0)};
+    const Xbyak::Reg64 cell = result ? rdx : r8;
+    c_.mov(cell.cvt32(), dword[r9 + static_cast<int>(offsetof(CallSite, cellOffsets) + 4 * index)]);
+    c_.add(cell, r10);
+    return CellRef{cell, 0};
+}
+
+void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
+    c_.cmp(cell.Field(offsetof(NativeCell, generation)), r11);
     Miss(Condition::NotEqual);
-    c_.mov(value, qword[r10 + CellField(slot, offsetof(NativeCell, value))]);
-    c_.mov(data, qword[r10 + CellField(slot, offsetof(NativeCell, data))]);
+    c_.mov(value, cell.Field(offsetof(NativeCell, value)));
+    c_.mov(data, cell.Field(offsetof(NativeCell, data)));
 }
 
 Xbyak::Address InPlaceCalls::PrecisionOf(const Xbyak::Reg64& value) const {
     return byte[value + static_cast<int>(fields_.precision)];
 }
 
-void InPlaceCalls::LoadDoubleCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
-    LoadCell(slot, value, data);
+void InPlaceCalls::LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
+    LoadCell(cell, value, data);
     c_.cmp(PrecisionOf(value), static_cast<std::uint8_t>(VP_DOUBLE));
     Miss(Condition::NotEqual);
 }
 
-void InPlaceCalls::LoadDouble(std::int32_t slot, const Xbyak::Xmm& into) {
-    LoadDoubleCell(slot, rax, rcx);
+void InPlaceCalls::LoadDouble(std::uint32_t index, const Xbyak::Xmm& into) {
+    LoadDoubleCell(Cell(index, false), rax, rcx);
     c_.movsd(into, qword[rcx]);
 }
 
-void InPlaceCalls::ShapeResult(ValuePrecType precision) {
+void InPlaceCalls::ShapeResult(const CellRef& result, ValuePrecType precision) {
     c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
     const Forward shaped = JumpForward(Condition::Equal);
+    c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
+    Miss(Condition::NotEqual);
     c_.mov(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
     c_.mov(dword[rsi + static_cast<int>(fields_.dataSize)], static_cast<std::uint32_t>(ElementWidth(precision)));
     static_assert(TOMEValue::kScalarBlockBytes == 8);
@@ -67,46 +80,58 @@ void InPlaceCalls::ShapeResult(ValuePrecType precision) {
     Land(shaped);
 }
 
+void InPlaceCalls::AnnounceStore(const CellRef& result, bool wholeValue) {
+    c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
+    exits_.announce = JumpForward(Condition::NotEqual);
+    exits_.wholeValue = wholeValue;
+}
+
 template <class Operation>
-void InPlaceCalls::Arithmetic(const std::int32_t* run, const Operation& operation) {
-    LoadDouble(run[0], xmm0);
-    LoadDouble(run[1], xmm1);
-    LoadCell(run[2], rsi, rdi);
+void InPlaceCalls::Arithmetic(const Operation& operation) {
+    LoadDouble(0, xmm0);
+    LoadDouble(1, xmm1);
+    const CellRef result = Cell(2, true);
+    LoadCell(result, rsi, rdi);
     operation();
     c_.movapd(xmm2, xmm0);
     c_.subsd(xmm2, xmm2);  // NaN exactly when xmm0 is infinite or NaN
     c_.ucomisd(xmm2, xmm2);
     Miss(Condition::Parity);
-    ShapeResult(VP_DOUBLE);
+    ShapeResult(result, VP_DOUBLE);
     c_.movsd(qword[rdi], xmm0);
     c_.xor_(ebx, ebx);
+    AnnounceStore(result, false);
 }
 
 template <class SetRelation>
-void InPlaceCalls::Comparison(const std::int32_t* run, const SetRelation& setRelation) {
-    LoadDouble(run[0], xmm0);
-    LoadDouble(run[1], xmm1);
-    LoadCell(run[2], rsi, rdi);
+void InPlaceCalls::Comparison(const SetRelation& setRelation) {
+    LoadDouble(0, xmm0);
+    LoadDouble(1, xmm1);
+    const CellRef result = Cell(2, true);
+    LoadCell(result, rsi, rdi);
     c_.ucomisd(xmm0, xmm1);
     Miss(Condition::Parity);
     setRelation();
-    ShapeResult(VP_BYTE);
+    ShapeResult(result, VP_BYTE);
     c_.mov(byte[rdi], al);
     c_.xor_(ebx, ebx);
+    AnnounceStore(result, false);
 }
 
-void InPlaceCalls::AssignDouble(const std::int32_t* run) {
-    LoadDoubleCell(run[0], rax, rcx);
-    LoadDoubleCell(run[1], rsi, rdi);
+void InPlaceCalls::AssignDouble() {
+    LoadDoubleCell(Cell(0, false), rax, rcx);
+    const CellRef result = Cell(1, true);
+    LoadDoubleCell(result, rsi, rdi);
     c_.cmp(rax, rsi);
     Miss(Condition::Equal);
-    c_.mov(rdx, qword[rcx]);
-    c_.mov(qword[rdi], rdx);
+    c_.mov(rax, qword[rcx]);
+    c_.mov(qword[rdi], rax);
     c_.xor_(ebx, ebx);
+    AnnounceStore(result, true);
 }
 
-void InPlaceCalls::TestScalar(std::int32_t slot) {
-    LoadCell(slot, rax, rcx);
+void InPlaceCalls::TestScalar() {
+    LoadCell(Cell(0, false), rax, rcx);
     c_.mov(r8, reinterpret_cast<std::uintptr_t>(&library::TheLibrary().TestCalls));
     c_.mov(edx, dword[r8]);
     c_.inc(edx);

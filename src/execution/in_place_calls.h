@@ -5,10 +5,12 @@
 // form first checks, jumping away when a check fails, and changes nothing
 // before its last check; it leaves the entry's result in ebx. Results are
 // the library's bit for bit: whatever the library would round, narrow or
-// report is left to it.
+// report is left to it. A result stored into a value whose changes are
+// announced is followed by a jump to code that sends the library's notice.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <xbyak/xbyak.h>
@@ -44,56 +46,95 @@ public:
         }
     }
 
-    // Writes the form of `entry` on the arguments pushed from the slots of
-    // `run`, and answers the jumps it takes when it cannot do the call.
-    const std::vector<Forward>& Emit(LibraryEntry entry, const std::int32_t* run) {
-        misses_.clear();
-        EmitForm(entry, run);
-        return misses_;
+    // What a form jumps to besides going on: the library's own path when a
+    // check fails, and, after its store, the notice of a value that
+    // announces its changes (with rsi holding that value).
+    struct Exits {
+        std::vector<Forward> misses;
+        std::optional<Forward> announce;
+        // The notice is that of the whole value (Assign's), not of its element.
+        bool wholeValue = false;
+    };
+
+    // The form of `entry` on the arguments pushed from the slots of `run`,
+    // for the code of one site.
+    const Exits& EmitForSite(LibraryEntry entry, const std::int32_t* run) {
+        run_ = run;
+        return Emit(entry);
+    }
+    // The form of `entry` as shared code for any site of it, which finds the
+    // slots through the CallSite in r9.
+    const Exits& EmitShared(LibraryEntry entry) {
+        run_ = nullptr;
+        return Emit(entry);
     }
 
 private:
+    // Where the code reaches the cell of an operand: at a fixed distance from
+    // the cells (r10) for the code of one site; shared code first works out
+    // its address into a register.
+    struct CellRef {
+        Xbyak::Reg64 base;
+        int displacement;
+        Xbyak::Address Field(std::size_t field) const {
+            return Xbyak::util::qword[base + displacement + static_cast<int>(field)];
+        }
+        Xbyak::Address Flag(std::size_t field) const {
+            return Xbyak::util::byte[base + displacement + static_cast<int>(field)];
+        }
+    };
+    // The cell of argument `index`; a result's cell stays in reach until
+    // the form ends.
+    CellRef Cell(std::uint32_t index, bool result);
+
     // r10: the cells, r11: the generation; then the form.
-    void EmitForm(LibraryEntry entry, const std::int32_t* run);
+    const Exits& Emit(LibraryEntry entry);
 
-    void Miss(Condition condition) { misses_.push_back(JumpForward(condition)); }
+    void Miss(Condition condition) { exits_.misses.push_back(JumpForward(condition)); }
 
-    // value and data of the cell of `slot`, once it is found to hold.
-    void LoadCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
+    // value and data of a cell, once it is found to hold.
+    void LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;
 
     // LoadCell of a cell whose value is a double scalar.
-    void LoadDoubleCell(std::int32_t slot, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
+    void LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
 
-    // A double scalar's element of the cell of `slot` into `into`.
-    void LoadDouble(std::int32_t slot, const Xbyak::Xmm& into);
+    // A double scalar's element of argument `index` into `into`.
+    void LoadDouble(std::uint32_t index, const Xbyak::Xmm& into);
 
     // Gives the scalar whose value and data are in rsi and rdi `precision`,
-    // as SetPrecision discarding its element does, unless it has it.
-    void ShapeResult(ValuePrecType precision);
+    // as SetPrecision discarding its element does, unless it has it; a
+    // value that announces its changes would announce that too, so it is
+    // left to the library.
+    void ShapeResult(const CellRef& result, ValuePrecType precision);
+
+    // After a store into the value of `result` (in rsi): its notice, when
+    // it announces its changes.
+    void AnnounceStore(const CellRef& result, bool wholeValue);
 
     // res = a op b on double scalars, into a double scalar; results that
     // are not finite are the library's to report.
     template <class Operation>
-    void Arithmetic(const std::int32_t* run, const Operation& operation);
+    void Arithmetic(const Operation& operation);
 
     // res = 1 when the relation of two double scalars holds, else 0, into
     // a byte scalar; NaNs are the library's to report. `setRelation` sets
     // al from the flags of comparing a with b.
     template <class SetRelation>
-    void Comparison(const std::int32_t* run, const SetRelation& setRelation);
+    void Comparison(const SetRelation& setRelation);
 
     // res = source between two distinct double scalars.
-    void AssignDouble(const std::int32_t* run);
+    void AssignDouble();
 
     // Whether a double or byte scalar is not zero, counted as the library
     // counts its tests; the count that calls for a look for a stop request
     // is the library's own.
-    void TestScalar(std::int32_t slot);
+    void TestScalar();
 
     const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
-    std::vector<Forward> misses_;
+    const std::int32_t* run_ = nullptr;  // null in shared code
+    Exits exits_;
 };
 
 }  // namespace dorirav

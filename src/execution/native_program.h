@@ -46,15 +46,16 @@ struct NativeCalls {
 // What translated code knows of the value a slot names, so that it can do
 // the commonest operations on plain scalars in place. A cell holds while its
 // generation is the frame's: then the slot still names that value, the value
-// is a non-temporal 1 x 1 scalar whose notices are not due, and `data` is
-// its storage. Only C++ code can end any of that, so every run and every
-// return from C++ code that may have done so starts a new generation, as
-// does a store of model code into the slot table; a slot store ends its own
-// slot's cell.
+// is a non-temporal 1 x 1 scalar, `data` is its storage and `announces` says
+// whether its changes are announced. Only C++ code can end any of that, so
+// every run and every return from C++ code that may have done so starts a
+// new generation, as does a store of model code into the slot table; a slot
+// store ends its own slot's cell.
 struct NativeCell {
     std::uint8_t* data = nullptr;
     std::uint8_t* value = nullptr;  // the TOMEValue, whose precision the code reads and sets
     std::uint64_t generation = 0;   // never that of a frame
+    bool announces = false;         // a store into the value is followed by its notice
 };
 
 // The state translated code starts from and leaves behind; the code reads

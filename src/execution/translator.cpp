@@ -154,6 +154,7 @@ public:
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         EmitColdCalls();
         EmitLineStubs();
+        EmitSharedInPlaceCalls();
         c_.ready();
         native_.enter_ = reinterpret_cast<NativeStatus (*)(NativeFrame*, const void*)>(
             const_cast<std::uint8_t*>(c_.getCode()));
@@ -227,6 +228,7 @@ private:
         EmitPushSlotsOneByOne();
         EmitStoreThroughEcx();
         EmitFastSiteCall();
+        EmitAnnounceStore();
         EmitCallSite();
     }
 
@@ -430,13 +432,21 @@ private:
         const bool known = entry < kLibraryEntryCount && LibraryArgumentCounts()[entry] >= 0;
         const FastEntry fast = known ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
         const auto argumentCount = known ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
-        const bool inPlace = inLoop && op.count == argumentCount && InPlaceCalls::CellsReachable(run, op.count) &&
+        const bool inPlace = known && op.count == argumentCount && InPlaceCalls::CellsReachable(run, op.count) &&
                              InPlaceCalls::HasForm(static_cast<LibraryEntry>(entry));
-        const CallSite& site = native_.sites_.emplace_back(
+        CallSite& site = native_.sites_.emplace_back(
             CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
                      op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});
+        if (inPlace)
+            for (std::uint32_t index = 0; index < op.count; ++index)
+                site.cellOffsets.at(index) = static_cast<std::uint32_t>(InPlaceCalls::CellField(run[index], 0));
         if (!inLoop) {
             c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
+            if (inPlace) {
+                c_.call(c_.getCurr());
+                sharedInPlaceCalls_.emplace_back(Forward{c_.getSize()}, static_cast<LibraryEntry>(entry));
+                return;
+            }
             c_.call(callSites_[std::min<std::size_t>(op.count, callSites_.size() - 1)]);
             return;
         }
@@ -452,15 +462,42 @@ private:
         if (inPlace) {
             const std::size_t fastPath =
                 NewColdCall(ColdCall{ColdCall::Kind::FastSite, reinterpret_cast<std::uintptr_t>(&site), 0, 0});
-            const std::vector<Forward>& misses = inPlace_.Emit(static_cast<LibraryEntry>(entry), run);
+            const InPlaceCalls::Exits& exits = inPlace_.EmitForSite(static_cast<LibraryEntry>(entry), run);
+            for (const Forward& miss : exits.misses) coldJumps_.emplace_back(miss, fastPath);
+            if (exits.announce) {
+                const std::size_t announce =
+                    NewColdCall(ColdCall{ColdCall::Kind::Announce, 0, exits.wholeValue ? 1u : 0u, 0});
+                coldJumps_.emplace_back(*exits.announce, announce);
+                ReturnHere(announce);
+            }
             c_.add(r14d, site.argumentBytes);
-            for (const Forward& miss : misses) coldJumps_.emplace_back(miss, fastPath);
             ReturnHere(fastPath);
         } else {
             c_.mov(rdx, reinterpret_cast<std::uintptr_t>(&site));
             c_.call(fastSiteCall_);
         }
         ReturnHere(library);
+    }
+
+    // The `count` pushes of the CallSite in rdx, under one check that they
+    // all fit, else on to `fallback`; leaves the site in r9.
+    void PushesWrittenOut(std::uint32_t count, const void* fallback) {
+        if (count > 0) {
+            c_.mov(eax, r14d);
+            c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
+            c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
+            JumpTo(Condition::Above, fallback);
+            c_.cmp(eax, 4 * count);
+            JumpTo(Condition::Below, fallback);
+            c_.mov(rsi, qword[rdx + static_cast<int>(offsetof(CallSite, slots))]);
+            for (std::uint32_t index = 0; index < count; ++index) {
+                c_.mov(eax, dword[rsi + static_cast<int>(4 * index)]);
+                c_.mov(eax, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+                c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], eax);
+            }
+            c_.sub(r14d, 4 * count);
+        }
+        c_.mov(r9, rdx);
     }
 
     // Shared code that makes the call of the CallSite in rdx from its pushes
@@ -494,25 +531,11 @@ private:
                 JumpTo(Condition::Always, oneByOne);
                 break;
             }
-            if (count > 0) {
-                c_.mov(eax, r14d);
-                c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
-                c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-                JumpTo(Condition::Above, oneByOne);
-                c_.cmp(eax, 4 * count);
-                JumpTo(Condition::Below, oneByOne);
-                c_.mov(rsi, qword[rdx + static_cast<int>(offsetof(CallSite, slots))]);
-                for (std::uint32_t index = 0; index < count; ++index) {
-                    c_.mov(eax, dword[rsi + static_cast<int>(4 * index)]);
-                    c_.mov(eax, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
-                    c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], eax);
-                }
-                c_.sub(r14d, 4 * count);
-            }
-            c_.mov(r9, rdx);
+            PushesWrittenOut(count, oneByOne);
             pushed.push_back(JumpForward(Condition::Always));
         }
         for (const Forward& jump : pushed) Land(jump);
+        afterPushes_ = c_.getCurr();
         c_.mov(eax, dword[r9 + static_cast<int>(offsetof(CallSite, calleeSlot))]);
         c_.mov(ebx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
         // The site's own entry, with every argument just pushed, goes on
@@ -561,13 +584,76 @@ private:
         c_.ret();
     }
 
+    // Shared code that sends the notice of a store done in place into the
+    // value in rsi (of the whole value when edx is not 0), then removes ecx
+    // bytes of arguments and leaves 0 in ebx; entered by a call from the
+    // site, or by a jump from shared code the site called.
+    void EmitAnnounceStore() {
+        const std::uint8_t* threw = EmitLeaving(threw_);
+
+        announceStore_ = c_.getCurr();
+        c_.push(rcx);  // which also aligns the host stack for the call
+        c_.mov(rdi, r13);
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(&AnnounceStore));
+        c_.call(rax);
+        c_.pop(rcx);
+        c_.cmp(eax, kFastEntryThrew);
+        JumpTo(Condition::Equal, threw);
+        c_.add(r14d, ecx);
+        c_.xor_(ebx, ebx);
+        c_.ret();
+    }
+
+    // For each entry that sites outside loops may do in place, shared code
+    // that those sites call as they would the shared code of any call site
+    // (see EmitCallSite), with the entry's form after the pushes.
+    void EmitSharedInPlaceCalls() {
+        std::array<const std::uint8_t*, kLibraryEntryCount> forms{};
+        for (const auto& [call, entry] : sharedInPlaceCalls_) {
+            const std::uint8_t*& form = forms[static_cast<std::size_t>(entry)];
+            if (form == nullptr) form = EmitSharedInPlaceCall(entry);
+            Land(call, form);
+        }
+    }
+
+    // Entered by a call with rdx holding the site; anything but a call of the
+    // entry it was made for, with room for its pushes, goes on as any other
+    // site would, and a miss of the form as the site's fast path.
+    const std::uint8_t* EmitSharedInPlaceCall(LibraryEntry entry) {
+        const auto count = static_cast<std::uint32_t>(LibraryArgumentCounts()[static_cast<std::size_t>(entry)]);
+        const std::uint32_t argumentBytes = 4 * count;
+        const std::uint8_t* form = c_.getCurr();
+        PushesWrittenOut(count, callSites_[std::min<std::size_t>(count, callSites_.size() - 1)]);
+        c_.mov(eax, dword[r9 + static_cast<int>(offsetof(CallSite, calleeSlot))]);
+        c_.mov(ebx, dword[r12 + rax * 4 + static_cast<int>(kSlotTableAddress)]);
+        c_.cmp(ebx, dword[r9 + static_cast<int>(offsetof(CallSite, calleeWord))]);
+        JumpTo(Condition::NotEqual, afterPushes_);
+        const InPlaceCalls::Exits& exits = inPlace_.EmitShared(entry);
+        const std::optional<Forward> announce = exits.announce;
+        const bool wholeValue = exits.wholeValue;
+        const std::vector<Forward> misses = exits.misses;
+        c_.add(r14d, argumentBytes);
+        c_.ret();
+        if (announce) {
+            Land(*announce);
+            c_.mov(edx, wholeValue ? 1 : 0);
+            c_.mov(ecx, argumentBytes);
+            JumpTo(Condition::Always, announceStore_);
+        }
+        const std::uint8_t* miss = c_.getCurr();
+        c_.mov(rdx, r9);
+        JumpTo(Condition::Always, fastSiteCall_);
+        for (const Forward& jump : misses) Land(jump, miss);
+        return form;
+    }
+
     // --- Code off the hot path ------------------------------------------
     // Placed after every op: each cold call sets up and calls a piece of
     // shared code, then jumps back to where the hot code goes on.
     struct ColdCall {
-        enum class Kind : std::uint8_t { Library, FastSite, PushSlots, StoreLine } kind;
+        enum class Kind : std::uint8_t { Library, FastSite, PushSlots, StoreLine, Announce } kind;
         std::uintptr_t pointer;  // FastSite: the site; PushSlots: the run
-        std::uint32_t count;     // PushSlots: the run's length; StoreLine: the line
+        std::uint32_t count;     // PushSlots: the run's length; StoreLine: the line; Announce: whole value
         std::uint32_t offset;    // the code offset faults are reported at
         std::size_t back = 0;    // where the hot code goes on
         std::size_t start = 0;   // where the cold call was put
@@ -600,6 +686,12 @@ private:
                 c_.mov(edx, call.count);
                 c_.mov(r8d, call.offset);
                 c_.call(storeThroughEcx_);
+                break;
+            case ColdCall::Kind::Announce:
+                // The site removes its arguments itself.
+                c_.mov(edx, call.count);
+                c_.xor_(ecx, ecx);
+                c_.call(announceStore_);
                 break;
             }
             JumpTo(Condition::Always, c_.getCode() + call.back);
@@ -815,6 +907,10 @@ private:
     const std::uint8_t* storeThroughEcx_ = nullptr;
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
     const std::uint8_t* fastSiteCall_ = nullptr;
+    const std::uint8_t* announceStore_ = nullptr;
+    const std::uint8_t* afterPushes_ = nullptr;  // in the shared code of call sites
+    // Calls of the shared code of an entry done in place, and the entries.
+    std::vector<std::pair<Forward, LibraryEntry>> sharedInPlaceCalls_;
     // Shared code for call sites by their number of pushes; the last for
     // any number.
     std::array<const std::uint8_t*, 6> callSites_{};

@@ -63,6 +63,10 @@ public:
 
     virtual void MarkModified() = 0;
     virtual void Notify(const ChangeNotice& notice) = 0;
+    // Whether handling a notice (or the modified mark) may now run code that
+    // changes the project; when not, code that keeps what it knows of values
+    // across a notice may go on trusting it.
+    virtual bool NoticesMayChangeProject() const { return true; }
     virtual HostServices& Host() = 0;
 
     // Run options and state.

@@ -61,6 +61,9 @@ public:
     virtual void ModifiedChanged() = 0;
     // A run message joined the log: an open message log view shows it.
     virtual void MessageLogged(const RunMessage&) {}
+    // False when handling ProjectChanged and ModifiedChanged changes nothing
+    // in the project (it only reports), whatever the notice.
+    virtual bool MayChangeProject() const { return true; }
 };
 
 bool IsDelayObject(const TOMEDObject* object);
@@ -217,6 +220,7 @@ public:
 
     // --- ProjectContext ----------------------------------------------------
     void MarkModified() override { SetModified(); }
+    bool NoticesMayChangeProject() const override { return observer_ != nullptr && observer_->MayChangeProject(); }
     void Notify(const ChangeNotice& notice) override;
     HostServices& Host() override { return host_; }
     bool RangeChecking() const override { return rangeChecking_; }

@@ -87,7 +87,6 @@ public:
         RunEnd end;
         end.slots = words_;
         Executor executor(end.line, kDefaultStackBytes, kind);
-        executor.TranslateEveryProgram(true);
         ValueTableDispatch dispatch;
         dispatch.Bind(table_);
         TracingDispatch tracing(dispatch, end.line);
@@ -297,7 +296,6 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
             program.BindLibrary(words);
             std::int32_t line = 0;
             Executor executor(line, kDefaultStackBytes, kind);
-            executor.TranslateEveryProgram(true);
             ValueTableDispatch dispatch;
             dispatch.Bind(table);
             executor.Run(program, image.entry, words, dispatch);

@@ -112,6 +112,73 @@ TEST_F(RunEngineTest, ModelsRunAsThePreferenceSaysUnlessAWayWasChosen) {
     EXPECT_EQ(notices[0], notices[1]);
 }
 
+// Records the changes announced of values, as NoticeRecorder does; may also
+// make the value `watched` a 3 x 1 matrix when it has changed `reshapeAt`
+// times.
+class ReshapingRecorder final : public ProjectObserver {
+public:
+    ReshapingRecorder(bool changesProject, TOMEValue* watched, int reshapeAt)
+        : changesProject_(changesProject), watched_(watched), reshapeAt_(reshapeAt) {}
+
+    void ProjectChanged(const ChangeNotice& notice) override {
+        if (dynamic_cast<const TOMEValue*>(notice.item) == nullptr) return;
+        valueChanges.emplace_back(notice.operation, notice.kind, notice.column, notice.row);
+        if (notice.item == watched_ && ++seen_ == reshapeAt_) watched_->Resize(3, 1);
+    }
+    void CommitEdits() override {}
+    void ModifiedChanged() override {}
+    bool MayChangeProject() const override { return changesProject_; }
+
+    std::vector<std::tuple<int, int, int, int>> valueChanges;
+
+private:
+    bool changesProject_;
+    TOMEValue* watched_;
+    int reshapeAt_;
+    int seen_ = 0;
+};
+
+// Stores into data values announce them, and code that handles a notice may
+// change any value: the model must go on with the values as they are then.
+TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
+    TOMEModel* repeater = AddCompiledModel(node, "Repeater",
+                                           MainOnly("  Out = In + In;\r\n  Out = In + In;\r\n  Out = In + In;\r\n"
+                                                    "  Done = Out + In;"));
+    struct Case {
+        const char* name;
+        bool changesProject;
+        int reshapeAt;  // 0: never
+    };
+    const Case cases[] = {{"a passive observer", false, 0}, {"an observer that may change values", true, 0},
+                          {"a change on the first notice", true, 1}, {"a change on the second notice", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ends;
+        std::vector<std::vector<std::tuple<int, int, int, int>>> notices;
+        for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+            TOMEDObject* a = AddModelled(node, "A" + std::string(ExecutorKindName(kind)) + c.name, repeater);
+            SetScalar(a, "In", 2.5);
+            ReshapingRecorder recorder(c.changesProject, DataOf(a, "Out")->Value, c.reshapeAt);
+            manager.SetObserver(&recorder);
+            engine.ChooseExecutor(kind);
+            const bool ran = Run(1);
+            manager.SetObserver(nullptr);
+            std::string end = ran ? "ran" : "failed";
+            for (const char* name : {"In", "Out", "Done"}) {
+                const TOMEValue& value = *DataOf(a, name)->Value;
+                end += std::string(" ") + name + " " + std::to_string(value.Width()) + "x" + std::to_string(value.Height());
+                for (int x = 1; x <= value.Width(); ++x) end += " " + std::to_string(value.GetElement(x, 1));
+            }
+            ends.push_back(end);
+            notices.push_back(recorder.valueChanges);
+            manager.DeleteObject(a);
+        }
+        EXPECT_EQ(ends[0], ends[1]);
+        EXPECT_FALSE(notices[0].empty());
+        EXPECT_EQ(notices[0], notices[1]);
+    }
+}
+
 TEST_F(RunEngineTest, LinksIntoOneInputAreSummedAndScaledByTheirPercentage) {
     struct Case {
         int first;

@@ -48,6 +48,7 @@ public:
     }
     void CommitEdits() override {}
     void ModifiedChanged() override {}
+    bool MayChangeProject() const override { return false; }
 
 private:
     const TOMETemporalManager& clock_;
