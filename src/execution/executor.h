@@ -351,7 +351,7 @@ private:
     std::unique_ptr<ModelAddressSpace> space_;
     // What native runs know of the values their slots name (see NativeCell).
     std::vector<NativeCell> cells_;
-    std::uint64_t cellGenerations_ = 0;
+    std::vector<std::uint32_t> filledCells_;
     bool running_ = false;
 };
 

@@ -100,8 +100,8 @@ RunOutcome Executor::RunNative(const ModelProgram& program, std::uint32_t entry,
     const std::size_t cellCount = std::max(slots.size(), program.SlotCount());
     if (cells_.size() < cellCount) cells_.resize(cellCount);
     frame.cells = cells_.data();
-    frame.generations = &cellGenerations_;
-    RenewCells(frame);
+    frame.filledCells = &filledCells_;
+    EmptyCells(&frame);
 
     const NativeStatus status = native.Run(frame, entry);
     // The code works on copies of the slot table and the line cell; they go

@@ -56,7 +56,7 @@ std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
     std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
     // Notices may run code of their own, which may change any value.
     const ProjectContext* context = CurrentContext();
-    if (context != nullptr && context->NoticesMayChangeProject()) RenewCells(*frame);
+    if (context != nullptr && context->NoticesMayChangeProject()) EmptyCells(frame);
     try {
         change();
     } catch (...) {
@@ -217,17 +217,36 @@ void FillCells(NativeFrame* frame, const CallSite& site) {
     for (std::uint32_t index = 0; index < site.cellCount; ++index) {
         const auto slot = static_cast<std::size_t>(site.slots[index]);
         NativeCell& cell = frame->cells[slot];
-        if (cell.generation == frame->generation) continue;
+        if (cell.value != NoCellValue()) continue;
         std::uint32_t word;
         std::memcpy(&word, frame->base + kSlotTableAddress + 4 * slot, 4);
         const std::uint32_t handle = word - kFirstValueHandle;
         TOMEValue* value = handle < values.count ? values.values[handle] : nullptr;
         if (!PlainScalar(value)) continue;
-        cell = NativeCell{value->Data(), reinterpret_cast<std::uint8_t*>(value), frame->generation, NoticesDue(*value)};
+        cell.data = value->Data();
+        cell.value = reinterpret_cast<std::uint8_t*>(value);
+        cell.announces = NoticesDue(*value);
+        if (!cell.listed) {
+            cell.listed = true;
+            frame->filledCells->push_back(static_cast<std::uint32_t>(slot));
+        }
     }
 }
 
 }  // namespace
+
+std::uint8_t* NoCellValue() {
+    // As large as a value, so that every field the code reads lies within.
+    alignas(TOMEValue) static std::uint8_t noValue[sizeof(TOMEValue)];
+    static const bool filled = (std::memset(noValue, 0xFF, sizeof noValue), true);
+    static_cast<void>(filled);
+    return noValue;
+}
+
+void EmptyCells(NativeFrame* frame) noexcept {
+    for (const std::uint32_t slot : *frame->filledCells) frame->cells[slot] = NativeCell{};
+    frame->filledCells->clear();
+}
 
 std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValue) noexcept {
     return Guarded(frame, 0, [value, wholeValue] {

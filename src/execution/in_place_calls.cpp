@@ -10,7 +10,6 @@ using namespace Xbyak::util;
 const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
     exits_ = Exits{};
     c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-    c_.mov(r11, qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))]);
     using E = LibraryEntry;
     switch (entry) {
     case E::Add: Arithmetic([this] { c_.addsd(xmm0, xmm1); }); break;
@@ -47,8 +46,6 @@ InPlaceCalls::CellRef InPlaceCalls::Cell(std::uint32_t index, bool result) {
 }
 
 void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
-    c_.cmp(cell.Field(offsetof(NativeCell, generation)), r11);
-    Miss(Condition::NotEqual);
     c_.mov(value, cell.Field(offsetof(NativeCell, value)));
     c_.mov(data, cell.Field(offsetof(NativeCell, data)));
 }

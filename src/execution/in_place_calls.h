@@ -87,12 +87,13 @@ private:
     // the form ends.
     CellRef Cell(std::uint32_t index, bool result);
 
-    // r10: the cells, r11: the generation; then the form.
+    // r10: the cells; then the form.
     const Exits& Emit(LibraryEntry entry);
 
     void Miss(Condition condition) { exits_.misses.push_back(JumpForward(condition)); }
 
-    // value and data of a cell, once it is found to hold.
+    // value and data of a cell; an empty one names NoCellValue(), which the
+    // checks that follow turn away.
     void LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;

@@ -43,19 +43,25 @@ struct NativeCalls {
     std::exception_ptr error;             // what a library call threw
 };
 
+// Where the empty cells point instead of a value: its precision byte holds
+// no precision, so that the code of every form, which checks the precision
+// of each value it reads and of each result it reshapes, finds nothing to do
+// in place, without a check of its own.
+std::uint8_t* NoCellValue();
+
 // What translated code knows of the value a slot names, so that it can do
-// the commonest operations on plain scalars in place. A cell holds while its
-// generation is the frame's: then the slot still names that value, the value
-// is a non-temporal 1 x 1 scalar, `data` is its storage and `announces` says
-// whether its changes are announced. Only C++ code can end any of that, so
-// every run and every return from C++ code that may have done so starts a
-// new generation, as does a store of model code into the slot table; a slot
-// store ends its own slot's cell.
+// the commonest operations on plain scalars in place. A filled cell holds:
+// the slot still names that value, the value is a non-temporal 1 x 1
+// scalar, `data` is its storage and `announces` says whether its changes are
+// announced. Only C++ code can end any of that, so every run and every
+// return from C++ code that may have done so empties the cells, as does a
+// store of model code into the slot table; a slot store empties its own
+// slot's cell.
 struct NativeCell {
     std::uint8_t* data = nullptr;
-    std::uint8_t* value = nullptr;  // the TOMEValue, whose precision the code reads and sets
-    std::uint64_t generation = 0;   // never that of a frame
-    bool announces = false;         // a store into the value is followed by its notice
+    std::uint8_t* value = NoCellValue();  // the TOMEValue, whose precision the code reads and sets
+    bool announces = true;                // a store into the value is followed by its notice
+    bool listed = false;                  // in the frame's list of cells filled
 };
 
 // The state translated code starts from and leaves behind; the code reads
@@ -74,14 +80,13 @@ struct NativeFrame {
     const LibraryDispatch::ValueTableView* valueTable = nullptr;
     NativeCalls* calls = nullptr;
     NativeCell* cells = nullptr;  // one per slot
-    std::uint64_t generation = 0;
-    // Where generations come from: shared by every run of the executor, so
-    // that no generation is ever used twice.
-    std::uint64_t* generations = nullptr;
+    // The slots of the cells filled since they were last all empty; each
+    // cell is listed once, so emptying costs what filling did.
+    std::vector<std::uint32_t>* filledCells = nullptr;
 };
 
-// Starts a new generation of the frame's cells.
-inline void RenewCells(NativeFrame& frame) { frame.generation = ++*frame.generations; }
+// Empties every cell of the frame; called from translated code too.
+void EmptyCells(NativeFrame* frame) noexcept;
 
 class NativeProgram {
 public:

@@ -86,7 +86,7 @@ std::uint64_t CallLibrary(NativeFrame* frame, const Call& call) noexcept {
         calls.error = std::current_exception();
         return StatusWord(NativeStatus::Threw);
     }
-    RenewCells(*frame);
+    EmptyCells(frame);
     *lineCell = *calls.currentLine;
     return (calls.dispatch->StopRequested() ? StatusWord(NativeStatus::Stopped) : 0) | result;
 }
@@ -226,6 +226,7 @@ private:
         }
         EmitLibraryCall();
         EmitPushSlotsOneByOne();
+        EmitEmptyCells();
         EmitStoreThroughEcx();
         EmitFastSiteCall();
         EmitAnnounceStore();
@@ -264,8 +265,8 @@ private:
 
     // CheckAddress with the jump to the fault made by `faultUnlessEqual`,
     // which follows a compare and jumps when it found no equality. A write
-    // into the slot table may change what a slot names, so it starts a new
-    // generation of cells.
+    // into the slot table may change what a slot names, so it empties the
+    // cells.
     template <class FaultJump>
     void CheckAddressOr(Access access, const FaultJump& faultUnlessEqual) {
         c_.mov(eax, ecx);
@@ -281,11 +282,7 @@ private:
                 inSlots = JumpForward(Condition::BelowOrEqual);
             } else {
                 const Forward notSlots = JumpForward(Condition::Above);
-                c_.mov(rax, qword[r13 + static_cast<int>(offsetof(NativeFrame, generations))]);
-                c_.mov(r9, qword[rax]);
-                c_.inc(r9);
-                c_.mov(qword[rax], r9);
-                c_.mov(qword[r13 + static_cast<int>(offsetof(NativeFrame, generation))], r9);
+                c_.call(emptyCells_);
                 inSlots = JumpForward(Condition::Always);
                 Land(notSlots);
             }
@@ -584,6 +581,25 @@ private:
         c_.ret();
     }
 
+    // Shared code that empties the cells, keeping every register; entered by
+    // a call, from translated code or from shared code.
+    void EmitEmptyCells() {
+        emptyCells_ = c_.getCurr();
+        const Xbyak::Reg64 saved[] = {rax, rcx, rdx, rsi, rdi, r8, r9, r10, r11};
+        for (const Xbyak::Reg64& reg : saved) c_.push(reg);
+        // Aligned for the call, whatever depth of calls entered here.
+        c_.mov(rax, rsp);
+        c_.and_(rsp, -16);
+        c_.sub(rsp, 16);
+        c_.mov(qword[rsp], rax);
+        c_.mov(rdi, r13);
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(&EmptyCells));
+        c_.call(rax);
+        c_.mov(rsp, qword[rsp]);
+        for (auto reg = std::rbegin(saved); reg != std::rend(saved); ++reg) c_.pop(*reg);
+        c_.ret();
+    }
+
     // Shared code that sends the notice of a store done in place into the
     // value in rsi (of the whole value when edx is not 0), then removes ecx
     // bytes of arguments and leaves 0 in ebx; entered by a call from the
@@ -699,7 +715,8 @@ private:
         for (const auto& [jump, call] : coldJumps_) Land(jump, c_.getCode() + cold_[call].start);
     }
 
-    // The slot names something else now.
+    // The slot names something else now: its cell is emptied, and stays
+    // listed.
     void EndCell(std::int32_t slot) {
         c_.mov(rax, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
         if (!InPlaceCalls::CellsReachable(&slot, 1)) {
@@ -707,7 +724,9 @@ private:
             c_.add(rax, rdx);
             slot = 0;
         }
-        c_.mov(qword[rax + InPlaceCalls::CellField(slot, offsetof(NativeCell, generation))], 0);
+        c_.mov(rdx, reinterpret_cast<std::uintptr_t>(NoCellValue()));
+        c_.mov(qword[rax + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))], rdx);
+        c_.mov(byte[rax + InPlaceCalls::CellField(slot, offsetof(NativeCell, announces))], 1);
     }
 
     // zf := AL is zero; the processor's zero flag is left the same.
@@ -908,6 +927,7 @@ private:
     std::array<const std::uint8_t*, static_cast<std::size_t>(NativeFault::Decoded) + 1> faults_{};
     const std::uint8_t* fastSiteCall_ = nullptr;
     const std::uint8_t* announceStore_ = nullptr;
+    const std::uint8_t* emptyCells_ = nullptr;
     const std::uint8_t* afterPushes_ = nullptr;  // in the shared code of call sites
     // Calls of the shared code of an entry done in place, and the entries.
     std::vector<std::pair<Forward, LibraryEntry>> sharedInPlaceCalls_;
