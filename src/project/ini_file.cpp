@@ -77,6 +77,26 @@ public:
         ++used_;
     }
 
+    // The position filed under `hash` for which `matches` holds; when there
+    // is none, `position` is filed there and returned. One probe for both.
+    template <class Matches>
+    std::uint32_t FindOrInsert(std::uint32_t hash, std::uint32_t position, Matches matches) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = hash & Mask();
+        for (; slots_[at].position != kNone; at = (at + 1) & Mask())
+            if (slots_[at].hash == hash && matches(slots_[at].position)) return slots_[at].position;
+        slots_[at] = {hash, position};
+        ++used_;
+        return position;
+    }
+
+    // Room for `entries` without growing.
+    void Reserve(std::size_t entries) {
+        std::size_t size = 16;
+        while (size < entries * 2) size *= 2;
+        if (size > slots_.size()) Grow(size);
+    }
+
     void Erase(std::uint32_t hash, std::uint32_t position) {
         std::size_t hole = hash & Mask();
         while (slots_[hole].position != position) hole = (hole + 1) & Mask();
@@ -107,9 +127,11 @@ private:
         slots_[at] = slot;
     }
 
-    void Grow() {
+    void Grow() { Grow(std::max<std::size_t>(16, slots_.size() * 2)); }
+
+    void Grow(std::size_t size) {
         std::vector<Slot> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+        slots_.assign(size, Slot{});
         for (const Slot& slot : old)
             if (slot.position != kNone) Place(slot);
     }
@@ -258,34 +280,35 @@ struct IniFile::Store {
 
     // The section of that name, added last with `comment` if absent.
     std::uint32_t AddSection(std::string_view name, std::uint32_t comment) {
-        const std::uint32_t found = FindSection(name);
-        if (found != kNone) return found;
         const auto position = static_cast<std::uint32_t>(sections.size());
-        sections.push_back({name, comment});
-        sectionIndex.Insert(SectionHash(name), position);
-        return position;
+        const std::uint32_t found = sectionIndex.FindOrInsert(SectionHash(name), position, [&](std::uint32_t at) {
+            return SameIgnoringCase(sections[at].name, name);
+        });
+        if (found == position) sections.push_back({name, comment});
+        return found;
     }
 
     // Sets the key's value; a key not yet in the section is added last with
     // `comment`, a known one keeps its place, spelling and comment.
     void SetValue(std::uint32_t section, std::string_view name, std::string_view value, std::uint32_t comment) {
-        const std::uint32_t found = FindKey(section, name);
-        if (found != kNone) {
+        const auto position = static_cast<std::uint32_t>(keys.size());
+        const std::uint32_t found =
+            KeysIndexed(section) ? keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
+                return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
+            })
+                                 : FindKey(section, name);
+        if (found != kNone && found != position) {
             keys[found].value = value;
             return;
         }
-        const auto position = static_cast<std::uint32_t>(keys.size());
         keys.push_back({name, value, section, comment});
         SectionEntry& owner = sections[section];
         (owner.lastKey == kNone ? owner.firstKey : keys[owner.lastKey].next) = position;
         owner.lastKey = position;
-        ++owner.keyCount;
-        if (owner.keyCount == kIndexedKeyCount)
+        if (++owner.keyCount == kIndexedKeyCount)
             ForEachKey(section, [&](const KeyEntry& key) {
                 keyIndex.Insert(KeyHash(section, key.name), static_cast<std::uint32_t>(&key - keys.data()));
             });
-        else if (KeysIndexed(section))
-            keyIndex.Insert(KeyHash(section, name), position);
     }
 
     void EraseKey(std::uint32_t key) {
@@ -319,6 +342,13 @@ struct IniFile::Store {
 void IniFile::Store::Parse() {
     std::string_view content(text);
     if (content.starts_with(kUtf8Signature)) content.remove_prefix(kUtf8Signature.size());
+    // Each line holds at most one section or key: room for them all at once
+    // spares copying the arrays and the indexes as they grow.
+    const auto lineCount = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    sections.reserve(lineCount / 4);
+    keys.reserve(lineCount);
+    sectionIndex.Reserve(lineCount / 4);
+    keyIndex.Reserve(lineCount / 2);
     LineReader lines(content);
     for (; !lines.AtEnd() && !lines.Line().empty() && IsCommentStart(lines.Line().front()); lines.Next()) {
         if (!fileComment.empty()) fileComment += '\n';
@@ -455,9 +485,11 @@ IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
-void IniFile::Load(std::string_view text) {
+void IniFile::Load(std::string_view text) { Load(std::string(text)); }
+
+void IniFile::Load(std::string&& text) {
     auto store = std::make_unique<Store>();
-    store->text.assign(text);
+    store->text = std::move(text);
     store->Parse();
     store_ = std::move(store);
     changed_ = false;

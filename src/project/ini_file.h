@@ -47,6 +47,8 @@ public:
     // Replaces the whole content by what `text` holds. Never fails: what
     // cannot be understood is skipped.
     void Load(std::string_view text);
+    // As above, keeping the text without a copy.
+    void Load(std::string&& text);
     // The content as text with CR LF line ends. Until the content changes
     // this is exactly the text last loaded, byte for byte.
     std::string Save() const;

@@ -186,7 +186,7 @@ TEST(IniFileAgainstLibrary, ReadsAndWritesRandomTextsAlike) {
 // section named by the lines that follow; it is passed over like any other.
 TEST(IniFileAgainstLibrary, PassesOverAnUnclosedHeaderAfterTheSignature) {
     IniFile ini;
-    ini.Load("\xEF\xBB\xBF[unclosed\nk=1\n[S]\nj=2\n");
+    ini.Load(std::string_view("\xEF\xBB\xBF[unclosed\nk=1\n[S]\nj=2\n"));
     EXPECT_EQ(Contents(ini), (std::vector<Entry>{{"", "k", "1"}, {"S", "j", "2"}}));
 }
 
