@@ -2,6 +2,7 @@
 #include <charconv>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "model/value.h"
@@ -322,7 +323,7 @@ private:
             instance->Value->SetValueId(value->ValueId());
             instance->SetDescription(description);
             instance->SetLastRunStep(lastRunStep);
-            instances_[{objectID, position}] = instance;
+            instances_[InstanceKey(objectID, position)] = instance;
         });
     }
 
@@ -451,8 +452,14 @@ private:
         return found == objects_.end() ? nullptr : found->second;
     }
 
+    // The key of an object's data at a position in `instances_`.
+    static std::uint64_t InstanceKey(std::int32_t objectID, std::int32_t position) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(objectID)) << 32 |
+               static_cast<std::uint32_t>(position);
+    }
+
     TOMEDataInst* InstanceAt(std::int32_t objectID, std::int32_t position) const {
-        const auto found = instances_.find({objectID, position});
+        const auto found = instances_.find(InstanceKey(objectID, position));
         return found == instances_.end() ? nullptr : found->second;
     }
 
@@ -470,8 +477,8 @@ private:
     std::string key_;
     // By the file's ids and positions.
     std::map<std::int32_t, ImportedClass> classes_;
-    std::map<std::int32_t, TOMEDObject*> objects_;
-    std::map<std::pair<std::int32_t, std::int32_t>, TOMEDataInst*> instances_;
+    std::unordered_map<std::int32_t, TOMEDObject*> objects_;
+    std::unordered_map<std::uint64_t, TOMEDataInst*> instances_;
     std::vector<std::pair<std::int32_t, TOMEParseRes*>> runValues_;
 };
 

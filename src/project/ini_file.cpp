@@ -1,87 +1,469 @@
 #include "project/ini_file.h"
 
+#include <algorithm>
 #include <charconv>
-#include <new>
+#include <cstring>
 #include <optional>
 #include <system_error>
 
-// Header-only use: the implementation is compiled here, on plain bytes.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
+// The reader is our own rather than a general INI library: a library's
+// ordered maps made every section and key cost log n look-ups among scattered
+// heap nodes, and import of a domain file of 100,000 objects grew faster than
+// its size. Here entries lie in arrays in file order, names and values are
+// views of the loaded text, and hashed indexes find them.
 
 namespace dorirav {
 
 namespace {
 
-// The parser's order of names, ignoring ASCII case, and the same order in
-// every case; it only passes over the bytes two names share at their start
-// without folding their case first, as generated section names share long
-// beginnings ("Data Instances in Bucket (1) - Bucket 1...").
-template <class Char>
-struct NoCaseOrder {
-    static Char Lower(Char c) { return (c < 'A' || c > 'Z') ? c : static_cast<Char>(c - 'A' + 'a'); }
-    bool operator()(const Char* left, const Char* right) const {
-        while (*left != 0 && *left == *right) {
-            ++left;
-            ++right;
-        }
-        for (; *left != 0 && *right != 0; ++left, ++right) {
-            const long difference = static_cast<long>(Lower(*left)) - static_cast<long>(Lower(*right));
-            if (difference != 0) return difference < 0;
-        }
-        return *right != 0;
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsCommentStart(char c) { return c == ';' || c == '#'; }
+char Lower(char c) { return (c < 'A' || c > 'Z') ? c : static_cast<char>(c - 'A' + 'a'); }
+
+std::string_view LeftTrimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    text = LeftTrimmed(text);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool SameIgnoringCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (Lower(left[i]) != Lower(right[i])) return false;
+    return true;
+}
+
+// FNV-1a over the bytes with ASCII letters folded, started from `seed`, then
+// mixed so that the low bits the table uses depend on every byte.
+std::uint32_t FoldedHash(std::string_view name, std::uint32_t seed) {
+    std::uint32_t hash = 2166136261u ^ (seed * 0x9E3779B1u);
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(Lower(c));
+        hash *= 16777619u;
     }
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
+    hash *= 0xC2B2AE35u;
+    hash ^= hash >> 16;
+    return hash;
+}
+
+// Positions of entries found by hash, with linear probing. Each slot keeps
+// its entry's hash, so that growing never looks at the entries themselves.
+class HashIndex {
+public:
+    // The position filed under `hash` for which `matches` holds, or kNone.
+    template <class Matches>
+    std::uint32_t Find(std::uint32_t hash, Matches matches) const {
+        if (slots_.empty()) return kNone;
+        for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+            const Slot& slot = slots_[at];
+            if (slot.position == kNone) return kNone;
+            if (slot.hash == hash && matches(slot.position)) return slot.position;
+        }
+    }
+
+    void Insert(std::uint32_t hash, std::uint32_t position) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        Place({hash, position});
+        ++used_;
+    }
+
+    // The position filed under `hash` for which `matches` holds; when there
+    // is none, `position` is filed there and returned. One probe for both.
+    template <class Matches>
+    std::uint32_t FindOrInsert(std::uint32_t hash, std::uint32_t position, Matches matches) {
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        std::size_t at = hash & Mask();
+        for (; slots_[at].position != kNone; at = (at + 1) & Mask())
+            if (slots_[at].hash == hash && matches(slots_[at].position)) return slots_[at].position;
+        slots_[at] = {hash, position};
+        ++used_;
+        return position;
+    }
+
+    // Room for `entries` without growing.
+    void Reserve(std::size_t entries) {
+        std::size_t size = 16;
+        while (size < entries * 2) size *= 2;
+        if (size > slots_.size()) Grow(size);
+    }
+
+    void Erase(std::uint32_t hash, std::uint32_t position) {
+        std::size_t hole = hash & Mask();
+        while (slots_[hole].position != position) hole = (hole + 1) & Mask();
+        // Slots further along the probe move back into the hole unless their
+        // home lies after it, so that no later search stops short at it.
+        for (std::size_t at = (hole + 1) & Mask(); slots_[at].position != kNone; at = (at + 1) & Mask()) {
+            const std::size_t fromHome = (at - (slots_[at].hash & Mask())) & Mask();
+            if (fromHome >= ((at - hole) & Mask())) {
+                slots_[hole] = slots_[at];
+                hole = at;
+            }
+        }
+        slots_[hole] = Slot{};
+        --used_;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t position = kNone;
+    };
+
+    std::size_t Mask() const { return slots_.size() - 1; }
+
+    void Place(Slot slot) {
+        std::size_t at = slot.hash & Mask();
+        while (slots_[at].position != kNone) at = (at + 1) & Mask();
+        slots_[at] = slot;
+    }
+
+    void Grow() { Grow(std::max<std::size_t>(16, slots_.size() * 2)); }
+
+    void Grow(std::size_t size) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(size, Slot{});
+        for (const Slot& slot : old)
+            if (slot.position != kNone) Place(slot);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
-using Ini = CSimpleIniTempl<char, NoCaseOrder<char>, SI_ConvertA<char>>;
+// Text written after the load, kept in blocks that never move, so that views
+// of it stay valid.
+class TextArena {
+public:
+    std::string_view Keep(std::string_view text) {
+        if (text.empty()) return {};
+        if (text.size() > room_) {
+            const std::size_t size = std::max(kBlockSize, text.size());
+            blocks_.push_back(std::make_unique<char[]>(size));
+            next_ = blocks_.back().get();
+            room_ = size;
+        }
+        std::memcpy(next_, text.data(), text.size());
+        const std::string_view kept(next_, text.size());
+        next_ += text.size();
+        room_ -= text.size();
+        return kept;
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t room_ = 0;
+};
+
+constexpr std::string_view kLineBreaks("\r\n\0", 3);
+
+// A line that opens a section header and never closes it.
+bool IsUnclosedHeader(std::string_view line) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    return start != std::string_view::npos && line[start] == '[' &&
+           line.find(']', start) == std::string_view::npos;
+}
+
+// The lines of a text, split at CR LF, LF, lone CR or NUL. A line that opens
+// a section header and never closes it is passed over, as if absent.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) { Next(); }
+
+    bool AtEnd() const { return atEnd_; }
+    std::string_view Line() const { return line_; }
+
+    void Next() {
+        do {
+            if (start_ > text_.size()) {
+                atEnd_ = true;
+                return;
+            }
+            const std::size_t end = text_.find_first_of(kLineBreaks, start_);
+            line_ = text_.substr(start_, end == std::string_view::npos ? end : end - start_);
+            if (end == std::string_view::npos) {
+                start_ = text_.size() + 1;
+            } else {
+                const bool crLf = text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n';
+                start_ = end + (crLf ? 2 : 1);
+            }
+        } while (IsUnclosedHeader(line_));
+    }
+
+private:
+    std::string_view text_;
+    std::string_view line_;
+    std::size_t start_ = 0;
+    bool atEnd_ = false;
+};
+
+constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
 
 }  // namespace
 
-// Case-insensitive names, bytes passed through unchanged, one value per key,
-// no multi-line values, no quote stripping, "key=value" without padding.
 struct IniFile::Store {
-    Store() { ini.SetSpaces(false); }
-    Ini ini{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
+    struct SectionEntry {
+        std::string_view name;
+        std::uint32_t comment;  // in `comments`, or kNone
+        std::uint32_t firstKey = kNone;
+        std::uint32_t lastKey = kNone;
+        std::uint32_t keyCount = 0;  // erased ones too
+        bool erased = false;
+    };
+    struct KeyEntry {
+        std::string_view name;
+        std::string_view value;
+        std::uint32_t section;
+        std::uint32_t comment;
+        std::uint32_t next = kNone;  // the section's next key
+        bool erased = false;
+    };
+
+    // The text last loaded, handed back while nothing has changed. Names and
+    // values read from it are views of it.
+    std::string text;
+    TextArena written;
+    // The comment lines at the top of the text, joined by LF; empty for none.
+    std::string fileComment;
+    // The comment lines before a section or key, joined by LF.
+    std::vector<std::string> comments;
+    // In the order they were read and then added; erased entries stay, out
+    // of the indexes, so that positions hold.
+    std::vector<SectionEntry> sections;
+    std::vector<KeyEntry> keys;
+    HashIndex sectionIndex;
+    // The keys of sections with many, filed under the key's name and its
+    // section's position. A few keys are found faster by looking at each:
+    // they lie side by side, where a hashed look-up would miss the cache.
+    HashIndex keyIndex;
+    static constexpr std::uint32_t kIndexedKeyCount = 8;
+
+    bool KeysIndexed(std::uint32_t section) const { return sections[section].keyCount >= kIndexedKeyCount; }
+
+    static std::uint32_t SectionHash(std::string_view name) { return FoldedHash(name, 0); }
+    static std::uint32_t KeyHash(std::uint32_t section, std::string_view name) {
+        return FoldedHash(name, section + 1);
+    }
+
+    std::uint32_t FindSection(std::string_view name) const {
+        return sectionIndex.Find(SectionHash(name), [&](std::uint32_t at) {
+            return SameIgnoringCase(sections[at].name, name);
+        });
+    }
+
+    std::uint32_t FindKey(std::uint32_t section, std::string_view name) const {
+        if (section == kNone) return kNone;
+        if (KeysIndexed(section))
+            return keyIndex.Find(KeyHash(section, name), [&](std::uint32_t at) {
+                return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
+            });
+        for (std::uint32_t key = sections[section].firstKey; key != kNone; key = keys[key].next)
+            if (!keys[key].erased && SameIgnoringCase(keys[key].name, name)) return key;
+        return kNone;
+    }
+
+    const std::string_view* Value(std::string_view section, std::string_view key) const {
+        const std::uint32_t found = FindKey(FindSection(Trimmed(section)), Trimmed(key));
+        return found == kNone ? nullptr : &keys[found].value;
+    }
+
+    // The section of that name, added last with `comment` if absent.
+    std::uint32_t AddSection(std::string_view name, std::uint32_t comment) {
+        const auto position = static_cast<std::uint32_t>(sections.size());
+        const std::uint32_t found = sectionIndex.FindOrInsert(SectionHash(name), position, [&](std::uint32_t at) {
+            return SameIgnoringCase(sections[at].name, name);
+        });
+        if (found == position) sections.push_back({name, comment});
+        return found;
+    }
+
+    // Sets the key's value; a key not yet in the section is added last with
+    // `comment`, a known one keeps its place, spelling and comment.
+    void SetValue(std::uint32_t section, std::string_view name, std::string_view value, std::uint32_t comment) {
+        const auto position = static_cast<std::uint32_t>(keys.size());
+        const std::uint32_t found =
+            KeysIndexed(section) ? keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
+                return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
+            })
+                                 : FindKey(section, name);
+        if (found != kNone && found != position) {
+            keys[found].value = value;
+            return;
+        }
+        keys.push_back({name, value, section, comment});
+        SectionEntry& owner = sections[section];
+        (owner.lastKey == kNone ? owner.firstKey : keys[owner.lastKey].next) = position;
+        owner.lastKey = position;
+        if (++owner.keyCount == kIndexedKeyCount)
+            ForEachKey(section, [&](const KeyEntry& key) {
+                keyIndex.Insert(KeyHash(section, key.name), static_cast<std::uint32_t>(&key - keys.data()));
+            });
+    }
+
+    void EraseKey(std::uint32_t key) {
+        KeyEntry& entry = keys[key];
+        if (KeysIndexed(entry.section)) keyIndex.Erase(KeyHash(entry.section, entry.name), key);
+        entry.erased = true;
+    }
+
+    void EraseSection(std::uint32_t section) {
+        for (std::uint32_t key = sections[section].firstKey; key != kNone; key = keys[key].next)
+            if (!keys[key].erased) EraseKey(key);
+        sectionIndex.Erase(SectionHash(sections[section].name), section);
+        sections[section].erased = true;
+    }
+
+    template <class Visit>
+    void ForEachKey(std::uint32_t section, Visit visit) const {
+        for (std::uint32_t key = sections[section].firstKey; key != kNone; key = keys[key].next)
+            if (!keys[key].erased) visit(keys[key]);
+    }
+
+    void Parse();
+    std::uint32_t ReadComment(LineReader& lines);
+    std::string Write() const;
 };
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return std::string(text);
+// Blank lines are skipped; a comment goes with the section or key that
+// follows it (lines that are neither in between do not part them), and is
+// dropped when that section or key was met before. Keys before the first
+// header belong to the section without a name.
+void IniFile::Store::Parse() {
+    std::string_view content(text);
+    if (content.starts_with(kUtf8Signature)) content.remove_prefix(kUtf8Signature.size());
+    // Each line holds at most one section or key: room for them all at once
+    // spares copying the arrays and the indexes as they grow.
+    const auto lineCount = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
+    sections.reserve(lineCount / 4);
+    keys.reserve(lineCount);
+    sectionIndex.Reserve(lineCount / 4);
+    keyIndex.Reserve(lineCount / 2);
+    LineReader lines(content);
+    for (; !lines.AtEnd() && !lines.Line().empty() && IsCommentStart(lines.Line().front()); lines.Next()) {
+        if (!fileComment.empty()) fileComment += '\n';
+        fileComment += lines.Line();
+    }
+    std::uint32_t comment = kNone;
+    std::uint32_t section = kNone;
+    while (!lines.AtEnd()) {
+        const std::string_view line = LeftTrimmed(lines.Line());
+        if (line.empty()) {
+            lines.Next();
+            continue;
+        }
+        if (IsCommentStart(line.front())) {
+            comment = ReadComment(lines);
+            continue;
+        }
+        lines.Next();
+        if (line.front() == '[') {
+            // The line reader passes over headers without their ']'.
+            section = AddSection(Trimmed(line.substr(1, line.find(']') - 1)), comment);
+            comment = kNone;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0) continue;
+        if (section == kNone) section = AddSection({}, kNone);
+        SetValue(section, Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)), comment);
+        comment = kNone;
+    }
 }
+
+// The comment lines from here on, with the blank lines between them, joined
+// by LF; each line without its leading blanks.
+std::uint32_t IniFile::Store::ReadComment(LineReader& lines) {
+    std::string block(LeftTrimmed(lines.Line()));
+    lines.Next();
+    for (;;) {
+        std::size_t blankLines = 0;
+        for (; !lines.AtEnd() && LeftTrimmed(lines.Line()).empty(); lines.Next()) ++blankLines;
+        if (lines.AtEnd() || !IsCommentStart(LeftTrimmed(lines.Line()).front())) break;
+        block.append(blankLines + 1, '\n').append(LeftTrimmed(lines.Line()));
+        lines.Next();
+    }
+    comments.push_back(std::move(block));
+    return static_cast<std::uint32_t>(comments.size() - 1);
+}
+
+// The section without a name first, then the others in order, each after two
+// empty lines; a key's comment after one empty line.
+std::string IniFile::Store::Write() const {
+    std::string out;
+    out.reserve(text.size());
+    const auto writeLines = [&out](std::string_view lines) {
+        for (std::size_t start = 0;;) {
+            const std::size_t end = lines.find('\n', start);
+            out.append(lines.substr(start, end - start)).append("\r\n");
+            if (end == std::string_view::npos) return;
+            start = end + 1;
+        }
+    };
+    bool spaceBefore = false;
+    if (!fileComment.empty()) {
+        writeLines(fileComment);
+        spaceBefore = true;
+    }
+    const auto writeSection = [&](std::uint32_t position) {
+        const SectionEntry& section = sections[position];
+        if (spaceBefore) out.append("\r\n\r\n");
+        spaceBefore = true;
+        if (section.comment != kNone) writeLines(comments[section.comment]);
+        if (!section.name.empty()) out.append("[").append(section.name).append("]\r\n");
+        ForEachKey(position, [&](const KeyEntry& key) {
+            if (key.comment != kNone) {
+                out.append("\r\n");
+                writeLines(comments[key.comment]);
+            }
+            out.append(key.name).append("=").append(key.value).append("\r\n");
+        });
+    };
+    const std::uint32_t unnamed = FindSection({});
+    if (unnamed != kNone) writeSection(unnamed);
+    for (std::uint32_t position = 0; position < sections.size(); ++position)
+        if (!sections[position].erased && position != unnamed) writeSection(position);
+    return out;
+}
+
+namespace {
 
 bool HasAnyOf(std::string_view text, std::string_view characters) {
     return text.find_first_of(characters) != std::string_view::npos;
 }
 
-constexpr std::string_view kLineBreaks("\r\n\0", 3);
-
-std::string CheckedSection(std::string_view section) {
-    std::string name = Trimmed(section);
+std::string_view CheckedSection(std::string_view section) {
+    const std::string_view name = Trimmed(section);
     if (HasAnyOf(name, kLineBreaks) || HasAnyOf(name, "]"))
-        throw EIniWriteError("The INI section name \"" + name + "\" holds a line break, a NUL or ']'.");
+        throw EIniWriteError("The INI section name \"" + std::string(name) +
+                             "\" holds a line break, a NUL or ']'.");
     return name;
 }
 
-std::string CheckedKey(std::string_view key) {
-    std::string name = Trimmed(key);
+std::string_view CheckedKey(std::string_view key) {
+    const std::string_view name = Trimmed(key);
     if (name.empty()) throw EIniWriteError("An INI key name cannot be empty.");
     // A leading '[' would read as a section header, ';' or '#' as a comment.
     if (HasAnyOf(name, kLineBreaks) || HasAnyOf(name, "=") || HasAnyOf(name.substr(0, 1), "[;#"))
-        throw EIniWriteError("The INI key name \"" + name +
+        throw EIniWriteError("The INI key name \"" + std::string(name) +
                              "\" holds a line break, a NUL or '=', or starts with '[', ';' or '#'.");
     return name;
 }
 
-std::string CheckedValue(std::string_view value) {
-    std::string text = Trimmed(value);
+std::string_view CheckedValue(std::string_view value) {
+    const std::string_view text = Trimmed(value);
     if (HasAnyOf(text, kLineBreaks))
-        throw EIniWriteError("The INI value \"" + text + "\" holds a line break or a NUL.");
+        throw EIniWriteError("The INI value \"" + std::string(text) + "\" holds a line break or a NUL.");
     return text;
 }
 
@@ -96,35 +478,6 @@ std::optional<Number> ParseNumber(std::string_view text) {
     return value;
 }
 
-// A line that opens a section header and never closes it.
-bool IsUnclosedHeader(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    return start != std::string_view::npos && line[start] == '[' &&
-           line.find(']', start) == std::string_view::npos;
-}
-
-// The text as the parser can take it safely: every line end a single LF,
-// a NUL byte read as a line end (the parser would stop there), and no
-// unclosed section header (the parser would run the following lines into
-// that section's name).
-std::string ParsableText(std::string_view text) {
-    std::string parsable;
-    parsable.reserve(text.size() + 1);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find_first_of(kLineBreaks, start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!IsUnclosedHeader(line)) parsable.append(line).push_back('\n');
-        if (end == std::string_view::npos) return parsable;
-        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-        start = end + (crLf ? 2 : 1);
-    }
-}
-
-void ThrowOnFailure(SI_Error status) {
-    if (status == SI_NOMEM) throw std::bad_alloc();
-}
-
 }  // namespace
 
 IniFile::IniFile() : store_(std::make_unique<Store>()) {}
@@ -132,70 +485,63 @@ IniFile::~IniFile() = default;
 IniFile::IniFile(IniFile&&) noexcept = default;
 IniFile& IniFile::operator=(IniFile&&) noexcept = default;
 
-void IniFile::Load(std::string_view text) {
-    std::string parsed = ParsableText(text);
+void IniFile::Load(std::string_view text) { Load(std::string(text)); }
+
+void IniFile::Load(std::string&& text) {
     auto store = std::make_unique<Store>();
-    ThrowOnFailure(store->ini.LoadData(parsed.data(), parsed.size()));
+    store->text = std::move(text);
+    store->Parse();
     store_ = std::move(store);
-    loadedText_.assign(text);
     changed_ = false;
 }
 
-std::string IniFile::Save() const {
-    if (!changed_) return loadedText_;
-    std::string withLineFeeds;
-    ThrowOnFailure(store_->ini.Save(withLineFeeds));
-    // Names and values hold no line breaks, so every LF ends a line.
-    std::string text;
-    text.reserve(withLineFeeds.size() + withLineFeeds.size() / 8);
-    for (const char c : withLineFeeds) {
-        if (c == '\n') text += '\r';
-        text += c;
-    }
-    return text;
-}
+std::string IniFile::Save() const { return changed_ ? store_->Write() : store_->text; }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
-    return FindSection(section).ReadString(key, defaultValue);
+    const std::string_view* value = store_->Value(section, key);
+    return std::string(value ? *value : defaultValue);
 }
 
 IniFile::Section IniFile::FindSection(std::string_view section) const {
-    return Section(store_->ini.GetSection(Trimmed(section).c_str()));
+    return Section(store_.get(), store_->FindSection(Trimmed(section)));
 }
 
 std::string IniFile::Section::ReadString(std::string_view key, std::string_view defaultValue) const {
-    if (keys_ == nullptr) return std::string(defaultValue);
-    const auto& keys = *static_cast<const Ini::TKeyVal*>(keys_);
-    const std::string name = Trimmed(key);
-    const auto found = keys.find(Ini::Entry(name.c_str()));
-    return found != keys.end() ? std::string(found->second) : std::string(defaultValue);
+    const std::uint32_t found = store_->FindKey(position_, Trimmed(key));
+    return std::string(found != kNone ? store_->keys[found].value : defaultValue);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
-    const char* value = store_->ini.GetValue(Trimmed(section).c_str(), Trimmed(key).c_str(), nullptr);
-    return value ? ParseNumber<int>(value).value_or(defaultValue) : defaultValue;
+    const std::string_view* value = store_->Value(section, key);
+    return value ? ParseNumber<int>(*value).value_or(defaultValue) : defaultValue;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
-    const char* value = store_->ini.GetValue(Trimmed(section).c_str(), Trimmed(key).c_str(), nullptr);
+    const std::string_view* value = store_->Value(section, key);
     if (!value) return defaultValue;
-    const std::optional<int> number = ParseNumber<int>(value);
+    const std::optional<int> number = ParseNumber<int>(*value);
     return number ? *number != 0 : defaultValue;
 }
 
 double IniFile::ReadFloat(std::string_view section, std::string_view key, double defaultValue) const {
-    const char* value = store_->ini.GetValue(Trimmed(section).c_str(), Trimmed(key).c_str(), nullptr);
-    return value ? ParseNumber<double>(value).value_or(defaultValue) : defaultValue;
+    const std::string_view* value = store_->Value(section, key);
+    return value ? ParseNumber<double>(*value).value_or(defaultValue) : defaultValue;
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string sectionName = CheckedSection(section);
-    const std::string keyName = CheckedKey(key);
-    const std::string text = CheckedValue(value);
-    const char* current = store_->ini.GetValue(sectionName.c_str(), keyName.c_str(), nullptr);
-    if (current && text == current) return;
-    ThrowOnFailure(store_->ini.SetValue(sectionName.c_str(), keyName.c_str(), text.c_str()));
+    const std::string_view sectionName = CheckedSection(section);
+    const std::string_view keyName = CheckedKey(key);
+    const std::string_view text = CheckedValue(value);
+    Store& store = *store_;
+    std::uint32_t position = store.FindSection(sectionName);
+    const std::uint32_t current = store.FindKey(position, keyName);
+    if (current != kNone && store.keys[current].value == text) return;
+    if (position == kNone) position = store.AddSection(store.written.Keep(sectionName), kNone);
+    if (current != kNone)
+        store.keys[current].value = store.written.Keep(text);
+    else
+        store.SetValue(position, store.written.Keep(keyName), store.written.Keep(text), kNone);
     changed_ = true;
 }
 
@@ -215,53 +561,41 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, double 
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
-    return store_->ini.GetSectionSize(Trimmed(section).c_str()) >= 0;
+    return store_->FindSection(Trimmed(section)) != kNone;
 }
 
 bool IniFile::KeyExists(std::string_view section, std::string_view key) const {
-    return store_->ini.GetValue(Trimmed(section).c_str(), Trimmed(key).c_str(), nullptr) != nullptr;
+    return store_->Value(section, key) != nullptr;
 }
-
-namespace {
-
-std::vector<std::string> NamesInFileOrder(Ini::TNamesDepend entries) {
-    entries.sort(Ini::Entry::LoadOrder());
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (const auto& entry : entries) names.emplace_back(entry.pItem);
-    return names;
-}
-
-}  // namespace
 
 std::vector<std::string> IniFile::Sections() const {
-    Ini::TNamesDepend sections;
-    store_->ini.GetAllSections(sections);
-    return NamesInFileOrder(std::move(sections));
+    std::vector<std::string> names;
+    for (const Store::SectionEntry& section : store_->sections)
+        if (!section.erased) names.emplace_back(section.name);
+    return names;
 }
 
 std::vector<std::string> IniFile::Keys(std::string_view section) const { return FindSection(section).Keys(); }
 
 std::vector<std::string> IniFile::Section::Keys() const {
-    if (keys_ == nullptr) return {};
-    Ini::TNamesDepend names;
-    // Each name once, as the parser lists a section's keys.
-    const char* last = nullptr;
-    for (const auto& [entry, value] : *static_cast<const Ini::TKeyVal*>(keys_)) {
-        if (last != nullptr && !NoCaseOrder<char>()(last, entry.pItem)) continue;
-        names.push_back(entry);
-        last = entry.pItem;
-    }
-    return NamesInFileOrder(std::move(names));
+    std::vector<std::string> names;
+    if (position_ == kNone) return names;
+    store_->ForEachKey(position_, [&names](const Store::KeyEntry& key) { names.emplace_back(key.name); });
+    return names;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    if (store_->ini.Delete(Trimmed(section).c_str(), Trimmed(key).c_str(), /*a_bRemoveEmpty=*/false))
-        changed_ = true;
+    const std::uint32_t found = store_->FindKey(store_->FindSection(Trimmed(section)), Trimmed(key));
+    if (found == kNone) return;
+    store_->EraseKey(found);
+    changed_ = true;
 }
 
 void IniFile::EraseSection(std::string_view section) {
-    if (store_->ini.Delete(Trimmed(section).c_str(), nullptr)) changed_ = true;
+    const std::uint32_t found = store_->FindSection(Trimmed(section));
+    if (found == kNone) return;
+    store_->EraseSection(found);
+    changed_ = true;
 }
 
 }  // namespace dorirav

@@ -11,8 +11,13 @@
 // Reading accepts CR LF, LF and lone CR line ends; lines starting with ';'
 // or '#' are comments; any other line that is neither a section header nor
 // a key=value pair is skipped. Blanks around names and values are not part
-// of them. A key repeated within a section keeps its last value.
+// of them. A key repeated within a section keeps its last value. A comment
+// stays with the section or key it precedes and is written back with it.
+//
+// Sections and keys are found by hashing, so that reading a file of a
+// hundred thousand sections costs time in proportion to its size.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +35,9 @@ public:
 };
 
 class IniFile {
+    // Every section, key and value, with the indexes that find them.
+    struct Store;
+
 public:
     IniFile();
     ~IniFile();
@@ -39,6 +47,8 @@ public:
     // Replaces the whole content by what `text` holds. Never fails: what
     // cannot be understood is skipped.
     void Load(std::string_view text);
+    // As above, keeping the text without a copy.
+    void Load(std::string&& text);
     // The content as text with CR LF line ends. Until the content changes
     // this is exactly the text last loaded, byte for byte.
     std::string Save() const;
@@ -63,9 +73,8 @@ public:
     // Written in the shortest form that reads back as the same number.
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
-    // A section found once, for reading many of its keys: finding a section
-    // among the many thousands of a large domain file costs more than
-    // reading a key of it. Valid while the content does not change.
+    // A section found once, for reading many of its keys without finding
+    // it again. Valid while the content does not change.
     class Section {
     public:
         // As IniFile::ReadString.
@@ -75,9 +84,10 @@ public:
 
     private:
         friend class IniFile;
-        explicit Section(const void* keys) : keys_(keys) {}
-        // The section's keys as the parser holds them; null when absent.
-        const void* keys_;
+        Section(const Store* store, std::uint32_t position) : store_(store), position_(position) {}
+        const Store* store_;
+        // The section's place in the store; the store's "none" when absent.
+        std::uint32_t position_;
     };
     Section FindSection(std::string_view section) const;
 
@@ -93,10 +103,7 @@ public:
     void EraseSection(std::string_view section);
 
 private:
-    struct Store;
     std::unique_ptr<Store> store_;
-    // The text last loaded, handed back while nothing has changed.
-    std::string loadedText_;
     bool changed_ = false;
 };
 
