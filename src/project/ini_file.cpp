@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <system_error>
 
 // The reader is our own rather than a general INI library: a library's
@@ -40,10 +41,18 @@ bool SameIgnoringCase(std::string_view left, std::string_view right) {
     return true;
 }
 
-// FNV-1a over the bytes with ASCII letters folded, started from `seed`, then
-// mixed so that the low bits the table uses depend on every byte.
+// A key of the process, so that no file can be made whose names all fall
+// together in the indexes; what is read and written never depends on it.
+std::uint32_t ProcessHashKey() {
+    static const std::uint32_t key = std::random_device{}();
+    return key;
+}
+
+// FNV-1a over the bytes with ASCII letters folded, started from `seed` and
+// the process's key, then mixed so that the low bits the table uses depend
+// on every byte.
 std::uint32_t FoldedHash(std::string_view name, std::uint32_t seed) {
-    std::uint32_t hash = 2166136261u ^ (seed * 0x9E3779B1u);
+    std::uint32_t hash = (2166136261u ^ ProcessHashKey()) ^ (seed * 0x9E3779B1u);
     for (const char c : name) {
         hash ^= static_cast<unsigned char>(Lower(c));
         hash *= 16777619u;
