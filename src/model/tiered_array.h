@@ -116,7 +116,9 @@ public:
     }
 
     // The index of the last entry equal to `value`, npos when there is none.
-    std::size_t FindLast(T value) const {
+    // `value` may be of any type an entry compares with (a pointer to const).
+    template <class Probe>
+    std::size_t FindLast(const Probe& value) const {
         if (!Tiered()) {
             for (std::size_t i = size_; i-- > 0;)
                 if (storage_.single[i] == value) return i;
@@ -132,7 +134,8 @@ public:
     }
 
     // Erases every entry equal to `value`; returns how many there were.
-    std::size_t EraseAll(T value) {
+    template <class Probe>
+    std::size_t EraseAll(const Probe& value) {
         std::size_t erased = 0;
         for (std::size_t at = FindLast(value); at != npos; at = FindLast(value)) {
             erase(at);

@@ -82,7 +82,7 @@ void Replay(const Case& c, int fullCheckEvery) {
         }
     }
     ASSERT_NO_FATAL_FAILURE(ExpectSame(array, expected));
-    EXPECT_EQ(array.FindLast(0), (TieredArray<Entry, Shift>::npos));
+    EXPECT_EQ(array.FindLast(Entry{0}), (TieredArray<Entry, Shift>::npos));
 }
 
 class TieredArrayTest : public ::testing::TestWithParam<Case> {};
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TieredArrayTest, ::testing::ValuesIn(kCases)
 TEST(TieredArray, EraseAllDropsEveryEqualEntryAndKeepsTheOrder) {
     TieredArray<Entry, 1> array;
     for (const Entry entry : {1, 2, 1, 2, 2, 1, 2}) array.push_back(entry);
-    EXPECT_EQ(array.EraseAll(1), 3u);
-    EXPECT_EQ(array.EraseAll(1), 0u);
+    EXPECT_EQ(array.EraseAll(Entry{1}), 3u);
+    EXPECT_EQ(array.EraseAll(Entry{1}), 0u);
     EXPECT_EQ(std::vector<Entry>(array.begin(), array.end()), std::vector<Entry>(4, 2));
 }
 
