@@ -43,6 +43,15 @@ int TOMEAbstractList::KnownPosition(const TOMEAbstractObject* item) const {
     if (slot == nullptr || *slot < 0) return -1;
     const auto remembered = static_cast<std::size_t>(*slot);
     if (remembered < items_.size() && items_[remembered] == item) return static_cast<int>(remembered);
+    // Where it is when every erasure since was before it, as when erasures
+    // are all near the front or all came before the item was appended.
+    const std::size_t shifted = remembered - erasedSince_;
+    if (remembered >= erasedSince_ && shifted < items_.size() && items_[shifted] == item)
+        return static_cast<int>(shifted);
+    return MovedPosition(item, remembered);
+}
+
+int TOMEAbstractList::MovedPosition(const TOMEAbstractObject* item, std::size_t remembered) const {
     // The found position is not written back: that would break the rise of
     // the remembered values the search by halving relies on.
     const std::size_t highest = std::min(remembered, items_.size());

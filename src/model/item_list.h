@@ -142,6 +142,10 @@ private:
     // The item's position, found where it remembers it or within
     // erasedSince_ places before; -1 when it is not there.
     int KnownPosition(const TOMEAbstractObject* item) const;
+    // KnownPosition for an item not where it remembers being, nor as many
+    // places before as entries were erased: a search of the places between.
+    // Kept apart so that the common case stays a short call.
+    [[gnu::noinline]] int MovedPosition(const TOMEAbstractObject* item, std::size_t remembered) const;
     // The entry in [lowest, highest) that is `item`, -1 when none is; adds
     // the entries looked at to `probes`.
     int SearchBackwards(const TOMEAbstractObject* item, std::size_t lowest, std::size_t highest,

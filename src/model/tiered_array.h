@@ -169,8 +169,9 @@ private:
         }
         const std::size_t count = BlockCount();
         T* slots = new T[kBlockSize];
-        // The directory holds a power of two of blocks; it doubles when full.
-        if (count == 1 || std::has_single_bit(count)) {
+        // The directory has room for a power of two of blocks; it doubles
+        // when full. The plain array becomes the first block.
+        if (std::has_single_bit(count)) {
             Block* blocks = nullptr;
             try {
                 blocks = new Block[count * 2];
@@ -178,11 +179,12 @@ private:
                 delete[] slots;
                 throw;
             }
-            if (count == 1)
+            if (count == 1) {
                 blocks[0] = {storage_.single, 0};
-            else
+            } else {
                 std::copy(storage_.blocks, storage_.blocks + count, blocks);
-            if (count > 1) delete[] storage_.blocks;
+                delete[] storage_.blocks;
+            }
             storage_.blocks = blocks;
         }
         storage_.blocks[count] = {slots, 0};
