@@ -44,10 +44,14 @@ int TOMEAbstractList::KnownPosition(const TOMEAbstractObject* item) const {
     const auto remembered = static_cast<std::size_t>(*slot);
     if (remembered < items_.size() && items_[remembered] == item) return static_cast<int>(remembered);
     // Where it is when every erasure since was before it, as when erasures
-    // are all near the front or all came before the item was appended.
+    // are all near the front or all came before the item was appended. A
+    // look there counts towards renumbering, after which such items are
+    // found at once again.
     const std::size_t shifted = remembered - erasedSince_;
-    if (remembered >= erasedSince_ && shifted < items_.size() && items_[shifted] == item)
+    if (remembered >= erasedSince_ && shifted < items_.size() && items_[shifted] == item) {
+        if (++searchProbes_ > items_.size()) RememberPositions();
         return static_cast<int>(shifted);
+    }
     return MovedPosition(item, remembered);
 }
 

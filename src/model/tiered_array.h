@@ -78,7 +78,7 @@ public:
     const T& operator[](std::size_t index) const {
         if (!Tiered()) return storage_.single[index];
         const Block& block = storage_.blocks[index >> BlockShift];
-        return block.slots[(block.head + index) & kMask];
+        return block.cells[(block.head + index) & kMask];
     }
     const T& back() const { return (*this)[size_ - 1]; }
 
@@ -92,7 +92,7 @@ public:
             return;
         }
         Block& block = storage_.blocks[size_ >> BlockShift];
-        block.slots[(block.head + size_) & kMask] = value;
+        block.cells[(block.head + size_) & kMask] = value;
         ++size_;
     }
 
@@ -109,7 +109,7 @@ public:
         for (std::size_t b = first + 1; b <= last; ++b) {
             Block& before = storage_.blocks[b - 1];
             Block& block = storage_.blocks[b];
-            before.slots[(before.head + kMask) & kMask] = block.slots[block.head];
+            before.cells[(before.head + kMask) & kMask] = block.cells[block.head];
             block.head = (block.head + 1) & kMask;
         }
         --size_;
@@ -128,7 +128,7 @@ public:
             const Block& block = storage_.blocks[b];
             const std::size_t base = b << BlockShift;
             for (std::size_t j = std::min(kBlockSize, size_ - base); j-- > 0;)
-                if (block.slots[(block.head + j) & kMask] == value) return base + j;
+                if (block.cells[(block.head + j) & kMask] == value) return base + j;
         }
         return npos;
     }
@@ -148,7 +148,7 @@ private:
     static constexpr std::size_t kMask = kBlockSize - 1;
 
     struct Block {
-        T* slots;
+        T* cells;
         std::size_t head;
     };
 
@@ -160,15 +160,15 @@ private:
     void Grow() {
         if (capacity_ < kBlockSize) {
             const std::size_t capacity = capacity_ == 0 ? 1 : capacity_ * 2;
-            T* slots = new T[capacity];
-            if (size_ > 0) std::memcpy(slots, storage_.single, size_ * sizeof(T));
+            T* cells = new T[capacity];
+            if (size_ > 0) std::memcpy(cells, storage_.single, size_ * sizeof(T));
             delete[] storage_.single;
-            storage_.single = slots;
+            storage_.single = cells;
             capacity_ = static_cast<std::uint32_t>(capacity);
             return;
         }
         const std::size_t count = BlockCount();
-        T* slots = new T[kBlockSize];
+        T* cells = new T[kBlockSize];
         // The directory has room for a power of two of blocks; it doubles
         // when full. The plain array becomes the first block.
         if (std::has_single_bit(count)) {
@@ -176,7 +176,7 @@ private:
             try {
                 blocks = new Block[count * 2];
             } catch (...) {
-                delete[] slots;
+                delete[] cells;
                 throw;
             }
             if (count == 1) {
@@ -187,7 +187,7 @@ private:
             }
             storage_.blocks = blocks;
         }
-        storage_.blocks[count] = {slots, 0};
+        storage_.blocks[count] = {cells, 0};
         capacity_ = static_cast<std::uint32_t>((count + 1) << BlockShift);
     }
 
@@ -196,15 +196,15 @@ private:
     static void CloseGap(Block& block, std::size_t at, std::size_t filled) {
         if (at < filled - 1 - at) {
             for (std::size_t j = at; j > 0; --j)
-                block.slots[(block.head + j) & kMask] = block.slots[(block.head + j - 1) & kMask];
+                block.cells[(block.head + j) & kMask] = block.cells[(block.head + j - 1) & kMask];
             block.head = (block.head + 1) & kMask;
         } else {
             for (std::size_t j = at; j + 1 < filled; ++j)
-                block.slots[(block.head + j) & kMask] = block.slots[(block.head + j + 1) & kMask];
+                block.cells[(block.head + j) & kMask] = block.cells[(block.head + j + 1) & kMask];
         }
     }
 
-    // The iterator at `index`, spanning the contiguous run of slots there.
+    // The iterator at `index`, spanning the contiguous run of cells there.
     const_iterator RunFrom(std::size_t index) const {
         if (index >= size_) return end();
         if (!Tiered()) return const_iterator(this, storage_.single + index, storage_.single + size_, size_);
@@ -212,12 +212,12 @@ private:
         const std::size_t blockEnd = std::min(((index >> BlockShift) + 1) << BlockShift, std::size_t{size_});
         const std::size_t slot = (block.head + index) & kMask;
         const std::size_t run = std::min(kBlockSize - slot, blockEnd - index);
-        return const_iterator(this, block.slots + slot, block.slots + slot + run, index + run);
+        return const_iterator(this, block.cells + slot, block.cells + slot + run, index + run);
     }
 
     void Release() {
         if (Tiered()) {
-            for (std::size_t b = 0; b < BlockCount(); ++b) delete[] storage_.blocks[b].slots;
+            for (std::size_t b = 0; b < BlockCount(); ++b) delete[] storage_.blocks[b].cells;
             delete[] storage_.blocks;
         } else {
             delete[] storage_.single;
