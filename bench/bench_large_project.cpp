@@ -6,7 +6,7 @@
 // the import's heap growth per object is reported as bytesPerObject.
 // Beside them, in the same run, the baselines their time starts from:
 // reading the domain text into the INI reader alone, writing the data
-// stream without the deflated archive around it, and erasing from plain
+// stream without the deflated archive around it, and erasing from bare
 // pointer arrays the entries that deleting one object erases from the
 // project's lists.
 #include <benchmark/benchmark.h>
@@ -17,10 +17,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chain_domain.h"
 #include "model/host_services.h"
+#include "model/tiered_array.h"
 #include "model/value.h"
 #include "project/domain_file.h"
 #include "project/ini_file.h"
@@ -158,11 +160,14 @@ void BM_RunOneStep(benchmark::State& state) {
 }
 
 // Last, since it changes the project: deletes objects from the middle of
-// the chain, each with its data and its two links.
+// the chain, each with its data and its links. Repetitions go on where the
+// one before stopped; enough deletions are timed for the lists' occasional
+// renumbering of their positions to show in each repetition.
 void BM_DeleteObject(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     TOMEManager& manager = *Project(objects).manager;
-    int id = objects / 3;
+    static std::map<int, int> nextID;
+    int& id = nextID.try_emplace(objects, objects / 3).first->second;
     for (auto _ : state) {
         TOMEDObject* object = manager.GetDObjectByID(id++);
         if (object == nullptr) state.SkipWithError("no object");
@@ -170,31 +175,41 @@ void BM_DeleteObject(benchmark::State& state) {
     }
 }
 
-// The lists deleting one bucket erases from, as plain arrays: objects and
-// the global object's children (one entry each, one erased), data and
-// values (two each, two erased) and links (one each, two erased), erased
-// from the same places as BM_DeleteObject.
-void BM_EraseFromPointerArraysOnly(benchmark::State& state) {
+// The lists deleting one bucket erases from, as bare arrays of pointers:
+// objects and the global object's children (one entry each, one erased),
+// data and values (two each, two erased) and links (one each, two erased),
+// erased from the same places as BM_DeleteObject. Plain vectors, as the
+// lists once were, and the tiered arrays they are now.
+void EraseAt(std::vector<void*>& entries, std::size_t at) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void EraseAt(TieredArray<void*>& entries, std::size_t at) { entries.erase(at); }
+
+template <class Entries>
+void EraseFromArrays(benchmark::State& state) {
     const auto objects = static_cast<std::size_t>(state.range(0));
     struct Array {
         std::size_t perObject;
         std::size_t erased;
-        std::vector<void*> entries = {};
+        std::unique_ptr<Entries> entries = std::make_unique<Entries>();
     };
-    std::vector<Array> arrays = {{1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 2}};
-    for (Array& array : arrays) {
-        array.entries.resize(objects * array.perObject + 1);
-        for (void*& entry : array.entries) entry = &entry;
+    std::vector<Array> arrays;
+    for (auto [perObject, erased] : {std::pair{1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 2}}) {
+        Array& array = arrays.emplace_back(Array{static_cast<std::size_t>(perObject), static_cast<std::size_t>(erased)});
+        for (std::size_t i = 0; i < objects * array.perObject + 1; ++i) array.entries->push_back(&array);
     }
     std::size_t at = objects / 3;
     for (auto _ : state) {
         for (Array& array : arrays)
-            for (std::size_t i = 0; i < array.erased; ++i)
-                array.entries.erase(array.entries.begin() + static_cast<std::ptrdiff_t>(at * array.perObject));
+            for (std::size_t i = 0; i < array.erased; ++i) EraseAt(*array.entries, at * array.perObject);
         benchmark::DoNotOptimize(arrays.data());
         ++at;
     }
 }
+
+void BM_EraseFromPointerArraysOnly(benchmark::State& state) { EraseFromArrays<std::vector<void*>>(state); }
+void BM_EraseFromTieredArraysOnly(benchmark::State& state) { EraseFromArrays<TieredArray<void*>>(state); }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -207,7 +222,8 @@ BENCHMARK(BM_SetValueAndSave)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_WriteDataStreamOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_Export)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
-BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Iterations(5);
-BENCHMARK(BM_EraseFromPointerArraysOnly)->Apply(Sizes)->Iterations(5);
+BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
+BENCHMARK(BM_EraseFromPointerArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
+BENCHMARK(BM_EraseFromTieredArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/item_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "model/host_services.h"
@@ -14,12 +15,9 @@ namespace dorirav {
 
 namespace {
 
-// Lists at most this long are searched directly; longer main lists keep a
-// map from item to position.
-constexpr std::size_t kDirectSearchLimit = 64;
-// After this many erasures a main list renumbers its items rather than
-// search for moved ones.
-constexpr std::uint32_t kMovedSearchLimit = 64;
+// A moved item is looked for entry by entry within this many places of
+// where it remembers being; further off, by halving the range.
+constexpr std::size_t kLinearSearchLimit = 16;
 
 void RemoveOneHolder(std::vector<TOMEAbstractList*>& holders, const TOMEAbstractList* list) {
     auto found = std::find(holders.begin(), holders.end(), list);
@@ -41,46 +39,88 @@ std::int32_t* TOMEAbstractList::PositionSlot(const TOMEAbstractObject* item) con
 }
 
 int TOMEAbstractList::KnownPosition(const TOMEAbstractObject* item) const {
-    std::int32_t* slot = PositionSlot(item);
+    const std::int32_t* slot = PositionSlot(item);
     if (slot == nullptr || *slot < 0) return -1;
-    const std::int64_t remembered = *slot;
-    if (static_cast<std::size_t>(remembered) < items_.size() && items_[static_cast<std::size_t>(remembered)] == item)
-        return static_cast<int>(remembered);
-    if (erasedSince_ > kMovedSearchLimit) return -1;
-    const std::int64_t lowest = std::max<std::int64_t>(0, remembered - erasedSince_);
-    for (std::int64_t i = std::min<std::int64_t>(remembered, static_cast<std::int64_t>(items_.size())) - 1; i >= lowest;
-         --i) {
-        if (items_[static_cast<std::size_t>(i)] != item) continue;
-        *slot = static_cast<std::int32_t>(i);
-        return static_cast<int>(i);
+    const auto remembered = static_cast<std::size_t>(*slot);
+    if (remembered < items_.size() && items_[remembered] == item) return static_cast<int>(remembered);
+    // Where it is when every erasure since was before it, as when erasures
+    // are all near the front or all came before the item was appended. A
+    // look there counts towards renumbering, after which such items are
+    // found at once again.
+    const std::size_t shifted = remembered - erasedSince_;
+    if (remembered >= erasedSince_ && shifted < items_.size() && items_[shifted] == item) {
+        if (++searchProbes_ > items_.size()) RememberPositions();
+        return static_cast<int>(shifted);
+    }
+    return MovedPosition(item, remembered);
+}
+
+int TOMEAbstractList::MovedPosition(const TOMEAbstractObject* item, std::size_t remembered) const {
+    // The found position is not written back: that would break the rise of
+    // the remembered values the search by halving relies on.
+    const std::size_t highest = std::min(remembered, items_.size());
+    const std::size_t lowest = remembered > erasedSince_ ? remembered - erasedSince_ : 0;
+    if (lowest >= highest) return -1;
+    std::uint32_t probes = 0;
+    const int found = highest - lowest <= kLinearSearchLimit ? SearchBackwards(item, lowest, highest, probes)
+                                                             : SearchByRemembered(item, lowest, highest, probes);
+    searchProbes_ += probes;
+    if (searchProbes_ > items_.size()) RememberPositions();
+    return found;
+}
+
+int TOMEAbstractList::SearchBackwards(const TOMEAbstractObject* item, std::size_t lowest, std::size_t highest,
+                                      std::uint32_t& probes) const {
+    for (std::size_t i = highest; i-- > lowest;) {
+        ++probes;
+        if (items_[i] == item) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int TOMEAbstractList::SearchByRemembered(const TOMEAbstractObject* item, std::size_t lowest, std::size_t highest,
+                                         std::uint32_t& probes) const {
+    const std::int32_t wanted = *PositionSlot(item);
+    while (lowest < highest) {
+        const std::size_t middle = lowest + (highest - lowest) / 2;
+        ++probes;
+        const std::int32_t* slot = PositionSlot(items_[middle]);
+        if (slot == nullptr) return -1;
+        if (*slot == wanted) return items_[middle] == item ? static_cast<int>(middle) : -1;
+        if (*slot < wanted)
+            lowest = middle + 1;
+        else
+            highest = middle;
     }
     return -1;
 }
 
 void TOMEAbstractList::RememberPositions() const {
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (std::int32_t* slot = PositionSlot(items_[i])) *slot = static_cast<std::int32_t>(i);
+    std::int32_t position = 0;
+    for (const TOMEAbstractObject* item : items_) {
+        if (std::int32_t* slot = PositionSlot(item)) *slot = position;
+        ++position;
+    }
     erasedSince_ = 0;
+    searchProbes_ = 0;
 }
 
 int TOMEAbstractList::IndexOfItem(const TOMEAbstractObject* item) const {
     if (item == nullptr) return -1;
     if (const int known = KnownPosition(item); known >= 0) return known;
-    // A long list whose items remember their positions renumbers them once
-    // rather than search the whole list for each item asked about; the
-    // item knows whether the list holds it.
-    if (RemembersPositions() && items_.size() > kDirectSearchLimit) {
+    // A list whose items remember their positions misses a held item only
+    // when the value the item remembers was written by another list; it
+    // renumbers its items rather than search the whole list. The item knows
+    // whether the list holds it.
+    if (RemembersPositions()) {
         if (!Holds(*item)) return -1;
         RememberPositions();
-        return KnownPosition(item);
+        if (const int known = KnownPosition(item); known >= 0) return known;
     }
     // Entries are unique, so the search may start at the end, where the
     // cascades (which destroy the newest items first) find theirs at once.
-    auto found = std::find(items_.rbegin(), items_.rend(), item);
-    if (found == items_.rend()) return -1;
-    const int position = static_cast<int>(items_.rend() - found) - 1;
-    if (std::int32_t* slot = PositionSlot(item)) *slot = position;
-    return position;
+    const std::size_t found = items_.FindLast(item);
+    return found == items_.npos ? -1 : static_cast<int>(found);
 }
 
 TOMEAbstractObject* TOMEAbstractList::ItemAtBase(int index) const {
@@ -104,22 +144,27 @@ bool TOMEAbstractList::AddBase(TOMEAbstractObject* item) {
 }
 
 void TOMEAbstractList::AppendLoaded(TOMEAbstractObject* item) {
+    const std::size_t position = items_.size();
     items_.push_back(item);
     item->holders_.push_back(this);
-    if (std::int32_t* slot = PositionSlot(item)) *slot = static_cast<std::int32_t>(items_.size() - 1);
+    if (std::int32_t* slot = PositionSlot(item)) {
+        // Renumbering keeps the remembered values within an int32_t.
+        if (position + erasedSince_ > static_cast<std::size_t>(INT32_MAX)) RememberPositions();
+        *slot = static_cast<std::int32_t>(position + erasedSince_);
+    }
     Appended(item);
 }
 
 void TOMEAbstractList::EraseAt(std::size_t position) {
     TOMEAbstractObject* item = items_[position];
     RemoveOneHolder(item->holders_, this);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(position));
+    items_.erase(position);
     Left();
     Erased(item);
 }
 
 void TOMEAbstractList::Forget(const TOMEAbstractObject* item) {
-    if (std::erase(items_, item) > 0) Left();
+    if (items_.EraseAll(item) > 0) Left();
     Erased(item);
 }
 

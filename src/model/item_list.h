@@ -10,6 +10,7 @@
 
 #include "model/abstract_object.h"
 #include "model/first_by_key.h"
+#include "model/tiered_array.h"
 
 namespace dorirav {
 
@@ -43,8 +44,9 @@ public:
     // asks the item which lists hold it.
     bool Holds(const TOMEAbstractObject& item) const;
     // A main list, and the children list of an object, find an item where
-    // it remembers its position; a long one renumbers all its items in one
-    // pass when that is out of date.
+    // it remembers its position or, when entries before it have gone, by a
+    // search near there; once such searches have cost about as much as a
+    // pass over the list, the list renumbers all its items in one.
     int IndexOfItem(const TOMEAbstractObject* item) const;
     // IndexOfItem, for the look-ups of saving and IndexOf.
     int PositionOf(const TOMEAbstractObject* item) const { return IndexOfItem(item); }
@@ -93,8 +95,13 @@ private:
     // true (with the flag above it fits beside the three bytes before). An
     // entry only moves towards the front, by one for each erasure before
     // it, so one that remembers position p now sits at most this many
-    // places before p.
+    // places before p. An item appended meanwhile remembers its position
+    // plus this count, so that the remembered values rise along the list
+    // and a search may halve its range at each step.
     mutable std::uint32_t erasedSince_ = 0;
+    // Entries looked at by searches for moved items since the positions
+    // were last all true.
+    mutable std::uint32_t searchProbes_ = 0;
 
 protected:
     // Creates an empty item of the list's type for loading a full list.
@@ -113,8 +120,9 @@ protected:
     virtual void Erased(const TOMEAbstractObject*) {}
     virtual void KeyChanged(const TOMEAbstractObject*) {}
 
-    // Each item appears at most once.
-    std::vector<TOMEAbstractObject*> items_;
+    // Each item appears at most once. Kept in blocks, so that erasing from
+    // the middle of a long list costs about one block, not the whole tail.
+    TieredArray<TOMEAbstractObject*> items_;
 
 private:
     friend class TOMEAbstractObject;
@@ -134,6 +142,16 @@ private:
     // The item's position, found where it remembers it or within
     // erasedSince_ places before; -1 when it is not there.
     int KnownPosition(const TOMEAbstractObject* item) const;
+    // KnownPosition for an item not where it remembers being, nor as many
+    // places before as entries were erased: a search of the places between.
+    // Kept apart so that the common case stays a short call.
+    [[gnu::noinline]] int MovedPosition(const TOMEAbstractObject* item, std::size_t remembered) const;
+    // The entry in [lowest, highest) that is `item`, -1 when none is; adds
+    // the entries looked at to `probes`.
+    int SearchBackwards(const TOMEAbstractObject* item, std::size_t lowest, std::size_t highest,
+                        std::uint32_t& probes) const;
+    int SearchByRemembered(const TOMEAbstractObject* item, std::size_t lowest, std::size_t highest,
+                           std::uint32_t& probes) const;
     void RememberPositions() const;
 
     // Indexes read by the index form, until UpdatePointers; held apart, as
@@ -156,14 +174,14 @@ public:
         using reference = T*;
 
         Iterator() = default;
-        explicit Iterator(std::vector<TOMEAbstractObject*>::const_iterator it) : it_(it) {}
+        explicit Iterator(TieredArray<TOMEAbstractObject*>::const_iterator it) : it_(it) {}
         T* operator*() const { return static_cast<T*>(*it_); }
         Iterator& operator++() { ++it_; return *this; }
         Iterator operator++(int) { Iterator old = *this; ++it_; return old; }
         bool operator==(const Iterator&) const = default;
 
     private:
-        std::vector<TOMEAbstractObject*>::const_iterator it_;
+        TieredArray<TOMEAbstractObject*>::const_iterator it_;
     };
 
     T* ItemAt(int index) const { return static_cast<T*>(ItemAtBase(index)); }
@@ -174,8 +192,8 @@ public:
 
     // Iterating while items are destroyed is not allowed; walk by index
     // from the end instead.
-    Iterator begin() const { return Iterator(items_.cbegin()); }
-    Iterator end() const { return Iterator(items_.cend()); }
+    Iterator begin() const { return Iterator(items_.begin()); }
+    Iterator end() const { return Iterator(items_.end()); }
 };
 
 class TOMEProjectData;
