@@ -179,6 +179,7 @@ RunEnd Run(const Image& image, ExecutorKind kind, bool withValues) {
     ModelProgram program = ModelProgram::Decode(image.bytes, image.slotCount, std::span(&image.entry, 1));
     program.BindLibrary(end.slots);
     Executor executor(end.line, image.stackBytes, kind);
+    executor.TranslateEveryProgram(true);
     ScriptedDispatch scripted;
     TracingDispatch tracing(scripted, end.line);
     ValueDispatch valued(values);

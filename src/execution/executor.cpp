@@ -481,6 +481,35 @@ void ModelProgram::BindLibrary(std::span<const std::uint32_t> slotWords) {
             op.code = OpCode::CallTestJz;
         }
     }
+    repaysTranslation_ = hasLoops_ || InPlaceCallsMostlyFindTheirCells(slotWords);
+}
+
+bool ModelProgram::InPlaceCallsMostlyFindTheirCells(std::span<const std::uint32_t> slotWords) const {
+    // A call done in place finds its cells once earlier calls of that kind
+    // have filled them: one that does not find them all fills them all.
+    std::vector<bool> filled(slotCount_);
+    std::size_t calls = 0;
+    std::size_t found = 0;
+    for (const Op& op : ops_) {
+        // The ops from CallLibrary on are the library calls, bound or not.
+        if (op.code < OpCode::CallLibrary) continue;
+        const std::uint32_t entry =
+            slotWords[static_cast<std::size_t>(slotRuns_[op.extra + op.count])] - kLibraryBaseAddress;
+        if (entry >= kLibraryEntryCount || !HasInPlaceForm(static_cast<LibraryEntry>(entry)) ||
+            LibraryArgumentCounts()[entry] != op.count)
+            continue;
+        ++calls;
+        bool ready = true;
+        for (std::uint32_t index = 0; index < op.count; ++index) {
+            const auto slot = static_cast<std::size_t>(slotRuns_[op.extra + index]);
+            if (slot < filled.size() && !filled[slot]) {
+                filled[slot] = true;
+                ready = false;
+            }
+        }
+        if (ready) ++found;
+    }
+    return calls > 0 && 2 * found >= calls;
 }
 
 EModelCodeFault::EModelCodeFault(const std::string& what, std::uint32_t codeOffset)
@@ -517,7 +546,7 @@ RunOutcome Executor::Run(const ModelProgram& program, std::int32_t entryOffset, 
         bool& running;
         ~RunningGuard() { running = false; }
     } guard{running_};
-    if (kind_ == ExecutorKind::Native)
+    if (kind_ == ExecutorKind::Native && (program.RepaysTranslation() || translateEveryProgram_))
         return RunNative(program, entry, slots, dispatch);
     return Machine(program, slots, stack_, currentLine_, dispatch).Execute(startOp);
 }

@@ -270,6 +270,13 @@ public:
     // program may run an op more than once in a call (calls of its
     // functions aside).
     bool HasLoops() const { return hasLoops_; }
+    // Whether running the program as machine code beats interpreting it, as
+    // the last BindLibrary found: when it loops, or when most of its calls
+    // that may be done in place name values that calls before them named,
+    // and so find what they need ready. A short program of calls on values
+    // each named once runs each op once per call, where the interpreter is
+    // as fast.
+    bool RepaysTranslation() const { return repaysTranslation_; }
     // OpAt for every offset up to and including CodeSize(), for code that
     // looks offsets up itself.
     const std::int32_t* OpAtTable() const { return opAtOffset_.data(); }
@@ -291,11 +298,17 @@ public:
     const NativeProgram& Native(std::span<const std::uint32_t> slotWords) const;
 
 private:
+    // Whether, run once in decode order, at least half of the calls that may
+    // be done in place (of the entries `slotWords` name) would find the
+    // cells of all their slots filled by earlier calls.
+    bool InPlaceCallsMostlyFindTheirCells(std::span<const std::uint32_t> slotWords) const;
+
     friend class ProgramDecoder;
     ModelProgram() = default;
 
     std::size_t slotCount_ = 0;
     bool hasLoops_ = false;
+    bool repaysTranslation_ = false;
     std::vector<Op> ops_;
     std::vector<std::int32_t> opAtOffset_;  // one per code byte, plus the end of the code
     std::vector<std::string> faultTexts_;
@@ -333,6 +346,10 @@ public:
     ExecutorKind Kind() const { return kind_; }
     // Throws std::invalid_argument for Native where it is not available.
     void SetKind(ExecutorKind kind);
+    // Native runs translate the programs that repay it
+    // (ModelProgram::RepaysTranslation) and interpret the others, unless
+    // every program is to be translated (as when the two ways are compared).
+    void TranslateEveryProgram(bool every) { translateEveryProgram_ = every; }
     // Calls the function at `entryOffset` (one of the entries the program was
     // decoded for) with EDI at the slot table, whose words are `slots`; the
     // code reads and writes them in place. Throws EModelCodeFault for a fault
@@ -347,6 +364,7 @@ private:
     std::int32_t& currentLine_;
     std::vector<std::uint8_t> stack_;
     ExecutorKind kind_;
+    bool translateEveryProgram_ = false;
     // The model's address space for native runs, reserved on the first one.
     std::unique_ptr<ModelAddressSpace> space_;
     // What native runs know of the values their slots name (see NativeCell).

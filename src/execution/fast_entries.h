@@ -29,6 +29,18 @@ using FastEntry = std::uint32_t (*)(NativeFrame* frame, const std::uint8_t* stac
 // The fast path of `entry`; null when it has none.
 FastEntry FastEntryOf(LibraryEntry entry);
 
+// Whether translated code may do a call of `entry` in place (see
+// InPlaceCalls); each such entry has a fast path too.
+inline bool HasInPlaceForm(LibraryEntry entry) {
+    using E = LibraryEntry;
+    switch (entry) {
+    case E::Add: case E::Sub: case E::Mult: case E::Div:
+    case E::LT: case E::GT: case E::GE: case E::LE: case E::NE: case E::EQ:
+    case E::Assign: case E::Test: return true;
+    default: return false;
+    }
+}
+
 // A library call of translated code that pushes its arguments from slots
 // and calls the entry a slot holds: what shared code needs to make it, and,
 // when the code may do it in place, the slots whose cells to fill.

@@ -36,16 +36,6 @@ public:
         return static_cast<int>(sizeof(NativeCell) * static_cast<std::size_t>(slot) + field);
     }
 
-    static bool HasForm(LibraryEntry entry) {
-        using E = LibraryEntry;
-        switch (entry) {
-        case E::Add: case E::Sub: case E::Mult: case E::Div:
-        case E::LT: case E::GT: case E::GE: case E::LE: case E::NE: case E::EQ:
-        case E::Assign: case E::Test: return true;
-        default: return false;
-        }
-    }
-
     // What a form jumps to besides going on: the library's own path when a
     // check fails, and, after its store, the notice of a value that
     // announces its changes (with rsi holding that value).

@@ -430,7 +430,7 @@ private:
         const FastEntry fast = known ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
         const auto argumentCount = known ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
         const bool inPlace = known && op.count == argumentCount && InPlaceCalls::CellsReachable(run, op.count) &&
-                             InPlaceCalls::HasForm(static_cast<LibraryEntry>(entry));
+                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
         CallSite& site = native_.sites_.emplace_back(
             CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
                      op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});

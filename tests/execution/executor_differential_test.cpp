@@ -79,14 +79,20 @@ public:
         }
     }
 
-    RunEnd Run(ExecutorKind kind, bool traced) {
+    ModelProgram Program() const {
         const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(compiled_.image.data()),
                                                   compiled_.image.size());
         ModelProgram program = ModelProgram::Decode(image, words_.size(), std::span(&compiled_.mainEntry, 1));
         program.BindLibrary(words_);
+        return program;
+    }
+
+    RunEnd Run(ExecutorKind kind, bool traced) {
+        const ModelProgram program = Program();
         RunEnd end;
         end.slots = words_;
         Executor executor(end.line, kDefaultStackBytes, kind);
+        executor.TranslateEveryProgram(true);
         ValueTableDispatch dispatch;
         dispatch.Bind(table_);
         TracingDispatch tracing(dispatch, end.line);
@@ -270,6 +276,25 @@ testing::TestImage RenamingLoopImage(bool throughFrame) {
     return code.Finish(0);
 }
 
+TEST(ExecutorDifferentialLoops, ProgramsRepayTranslationWhenTheyLoopOrNameValuesAgain) {
+    const ModelCase cases[] = {
+        {"ValuesNamedOnce", "function Main() {\nY = X * 0.5 + 1;\nif (Y > 100) Y = 100;\nreturn 0;\n}", {}},
+        {"ValuesNamedAgain", "function Main() {\nY = X + X;\nY = Y + X;\nY = Y * X;\nY = Y - X;\nreturn 0;\n}", {}},
+        {"Loop", "function Main() {\nfor (i = 0; i < 3; i++) Y = X;\nreturn 0;\n}", {}},
+    };
+    const bool repays[] = {false, true, true};
+    for (std::size_t index = 0; index < std::size(cases); ++index) {
+        for (const bool optimise : {false, true}) {
+            CompileOptions options;
+            options.optimise = optimise;
+            const CompileResult compiled = CompileFormula(SplitFormulaLines(cases[index].source), options);
+            const BoundModel bound(compiled, VP_DOUBLE, cases[index]);
+            EXPECT_EQ(bound.Program().RepaysTranslation(), repays[index])
+                << cases[index].name << (optimise ? ", optimised" : "");
+        }
+    }
+}
+
 TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
     for (const bool throughFrame : {false, true}) {
         SCOPED_TRACE(throughFrame ? "through the frame" : "to the slot");
@@ -296,6 +321,7 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
             program.BindLibrary(words);
             std::int32_t line = 0;
             Executor executor(line, kDefaultStackBytes, kind);
+            executor.TranslateEveryProgram(true);
             ValueTableDispatch dispatch;
             dispatch.Bind(table);
             executor.Run(program, image.entry, words, dispatch);

@@ -66,6 +66,7 @@ std::optional<std::vector<std::string>> RunNatively(const TestImage& image,
 std::vector<std::string> RunInExecutor(const TestImage& image, const std::vector<std::uint32_t>& testAnswers) {
     std::int32_t line = 0;
     Executor executor(line);
+    executor.TranslateEveryProgram(true);
     const ModelProgram program = ModelProgram::Decode(image.bytes, image.slotCount, std::span(&image.entry, 1));
     std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
     testing::ScriptedDispatch scripted(testAnswers);

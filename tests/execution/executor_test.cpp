@@ -55,6 +55,7 @@ TracedRun RunImage(const TestImage& image, std::vector<std::uint32_t> testAnswer
                    std::size_t stackBytes = kDefaultStackBytes) {
     TracedRun run;
     Executor executor(run.line, stackBytes, kindUnderTest);
+    executor.TranslateEveryProgram(true);
     const ModelProgram program = DecodeImage(image);
     std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
     ScriptedDispatch scripted(std::move(testAnswers));
@@ -255,6 +256,7 @@ TEST(ExecutorKindsTest, DirectEntriesSeeWhatCallSees) {
             SCOPED_TRACE(ExecutorKindName(kind));
             std::int32_t line = 0;
             Executor executor(line, kDefaultStackBytes, kind);
+            executor.TranslateEveryProgram(true);
             std::vector<std::uint32_t> slots = testing::SlotWords(image.image.slotCount);
             DirectEntryDispatch direct(image.testAnswers, line);
             const RunOutcome outcome = executor.Run(DecodeImage(image.image), image.image.entry, slots, direct);
@@ -293,6 +295,7 @@ TEST_P(ExecutorTest, AStopRequestedByTheDispatchEndsAnEndlessLoop) {
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
     Executor executor(line, kDefaultStackBytes, kindUnderTest);
+    executor.TranslateEveryProgram(true);
     std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
     StoppingDispatch dispatch(7);
 
@@ -322,6 +325,7 @@ TEST_P(ExecutorTest, OneDecodedProgramServesManyRunsEvenAfterAnError) {
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
     Executor executor(line, kDefaultStackBytes, kindUnderTest);
+    executor.TranslateEveryProgram(true);
 
     const auto incrementsWith = [&](LibraryDispatch& inner) {
         std::vector<std::uint32_t> slots = testing::SlotWords(image.slotCount);
@@ -343,6 +347,7 @@ TEST_P(ExecutorTest, RefusesToRunInsideItsOwnRun) {
     const ModelProgram program = DecodeImage(image);
     std::int32_t line = 0;
     Executor executor(line, kDefaultStackBytes, kindUnderTest);
+    executor.TranslateEveryProgram(true);
     std::vector<std::uint32_t> outerSlots = testing::SlotWords(image.slotCount);
     std::vector<std::uint32_t> innerSlots = outerSlots;
 
