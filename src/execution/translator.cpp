@@ -363,18 +363,25 @@ private:
         c_.ret();
     }
 
+    // Jumps away by `jumpAway(condition)` unless ESP lies in the stack with
+    // room below it for `count` words.
+    template <class JumpAway>
+    void JumpUnlessRoomFor(std::uint32_t count, const JumpAway& jumpAway) {
+        c_.mov(eax, r14d);
+        c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
+        c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
+        jumpAway(Condition::Above);
+        c_.cmp(eax, 4 * count);
+        jumpAway(Condition::Below);
+    }
+
     // Pushes the `count` slots of `run`; one bounds check serves them all
     // when they fit, else they go one by one to fault at the right push.
     void PushSlots(std::uint32_t offset, const std::int32_t* run, std::uint32_t count) {
         if (count == 0) return;
         const std::size_t oneByOne = NewColdCall(
             ColdCall{ColdCall::Kind::PushSlots, reinterpret_cast<std::uintptr_t>(run), count, offset});
-        c_.mov(eax, r14d);
-        c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
-        c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-        JumpCold(Condition::Above, oneByOne);
-        c_.cmp(eax, 4 * count);
-        JumpCold(Condition::Below, oneByOne);
+        JumpUnlessRoomFor(count, [&](Condition condition) { JumpCold(condition, oneByOne); });
         for (std::uint32_t index = 0; index < count; ++index) {
             c_.mov(edx, Slot(run[index]));
             c_.mov(dword[r12 + r14 - static_cast<int>(4 * (index + 1))], edx);
@@ -480,12 +487,7 @@ private:
     // all fit, else on to `fallback`; leaves the site in r9.
     void PushesWrittenOut(std::uint32_t count, const void* fallback) {
         if (count > 0) {
-            c_.mov(eax, r14d);
-            c_.sub(eax, FrameWord(offsetof(NativeFrame, stackLow)));
-            c_.cmp(eax, FrameWord(offsetof(NativeFrame, stackBytes)));
-            JumpTo(Condition::Above, fallback);
-            c_.cmp(eax, 4 * count);
-            JumpTo(Condition::Below, fallback);
+            JumpUnlessRoomFor(count, [&](Condition condition) { JumpTo(condition, fallback); });
             c_.mov(rsi, qword[rdx + static_cast<int>(offsetof(CallSite, slots))]);
             for (std::uint32_t index = 0; index < count; ++index) {
                 c_.mov(eax, dword[rsi + static_cast<int>(4 * index)]);
