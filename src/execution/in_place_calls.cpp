@@ -8,7 +8,9 @@ namespace dorirav {
 using namespace Xbyak::util;
 
 const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
-    exits_ = Exits{};
+    exits_.misses.clear();
+    exits_.announce.reset();
+    exits_.wholeValue = false;
     c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     using E = LibraryEntry;
     switch (entry) {
