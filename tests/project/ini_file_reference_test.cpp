@@ -13,6 +13,8 @@
 
 #include "project/ini_file.h"
 
+#include "ini_contents.h"
+
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
@@ -20,7 +22,7 @@
 namespace dorirav {
 namespace {
 
-using Entry = std::tuple<std::string, std::string, std::string>;
+using Entry = testing::IniEntry;
 
 struct NoCaseLess {
     static char Lower(char c) { return (c < 'A' || c > 'Z') ? c : static_cast<char>(c - 'A' + 'a'); }
@@ -92,13 +94,7 @@ private:
     Library library_{/*a_bIsUtf8=*/true, /*a_bMultiKey=*/false, /*a_bMultiLine=*/false};
 };
 
-std::vector<Entry> Contents(const IniFile& ini) {
-    std::vector<Entry> entries;
-    for (const std::string& section : ini.Sections())
-        for (const std::string& key : ini.Keys(section))
-            entries.emplace_back(section, key, ini.ReadString(section, key, "<absent>"));
-    return entries;
-}
+using testing::Contents;
 
 // Loads `text` into both, compares what they read, makes the same changes
 // to both (a new section and key, a changed value, a deleted key and an

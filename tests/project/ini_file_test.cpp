@@ -9,19 +9,13 @@
 
 #include "project/ini_file.h"
 
+#include "ini_contents.h"
+
 namespace dorirav {
 namespace {
 
-using Entry = std::tuple<std::string, std::string, std::string>;
-
-// Every (section, key, value) in file order.
-std::vector<Entry> Contents(const IniFile& ini) {
-    std::vector<Entry> entries;
-    for (const std::string& section : ini.Sections())
-        for (const std::string& key : ini.Keys(section))
-            entries.emplace_back(section, key, ini.ReadString(section, key, "<absent>"));
-    return entries;
-}
+using Entry = testing::IniEntry;
+using testing::Contents;
 
 IniFile Loaded(std::string_view text) {
     IniFile ini;
