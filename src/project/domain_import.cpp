@@ -1,4 +1,5 @@
 // Reading domain and class files into the project.
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <memory>
@@ -28,6 +29,8 @@ bool IsWholeNumber(std::string_view key) {
 
 // What a class of the file became in the project.
 struct ImportedClass {
+    std::string name;  // as the file names it
+    std::int32_t fileID = 0;
     TOMEClass* target = nullptr;
     std::vector<TOMEDataTemp*> templates;  // by the file's positions
     std::vector<TOMEModel*> models;
@@ -55,8 +58,20 @@ public:
     DomainReader(TOMEManager& manager, int mode, const IniFile& ini)
         : manager_(manager), host_(manager.Host()), mode_(mode), ini_(ini) {}
 
-    // Throws ImportStopped after reporting a malformed record.
+    // Throws ImportStopped after reporting a malformed record. The templates
+    // made so far get their defaults either way.
     void Read() {
+        try {
+            ReadSections();
+        } catch (const ImportStopped&) {
+            ApplyDeferredDefaults();
+            throw;
+        }
+        ApplyDeferredDefaults();
+    }
+
+private:
+    void ReadSections() {
         if (mode_ == domainmode::Domain) objects_[kGlobalObjectID] = manager_.GetGlobalObject();
         const IniFile::Section classes = ini_.FindSection(domainsection::Classes);
         const std::vector<std::string> classKeys = RecordKeys(classes);
@@ -68,6 +83,7 @@ public:
             Guarded(domainsection::Classes, classes, key, [&](RecordParser& record) { ReadClass(record); });
         }
         if (mode_ != domainmode::Domain) return;
+        ReadObjects();
         ForEachRecord(domainsection::ComponentObjects, [&](RecordParser& record) { ReadComponent(record); });
         ForEachRecord(domainsection::DataLinks, [&](RecordParser& record) { ReadLink(record); });
         ForEachRecord(domainsection::SaveValues, [&](RecordParser& record) { ReadSaveValue(record); });
@@ -78,7 +94,11 @@ public:
         });
     }
 
-private:
+    void ApplyDeferredDefaults() {
+        for (const DeferredDefaults& defaults : deferred_) defaults.Apply();
+        deferred_.clear();
+    }
+
     static std::vector<std::string> RecordKeys(const IniFile::Section& section) {
         std::vector<std::string> keys;
         for (std::string& key : section.Keys())
@@ -121,6 +141,11 @@ private:
         const std::string description = record.MultiLine();
         const std::string icon = record.Text();
         ImportedClass imported;
+        // A class read twice would bring its objects twice.
+        if (classes_.contains(fileID)) {
+            host_.ShowMessage(MessageKind::Warning, "Cannot import duplicate class - " + name);
+            return;
+        }
         if (fileID > 9999) {
             // The predefined classes are the project's own; a domain file
             // adds to them what the project lacks.
@@ -135,11 +160,11 @@ private:
             imported.target = NewClass(name, description, icon);
         }
         ImportedClass& current = classes_[fileID] = std::move(imported);
-        std::vector<DeferredDefaults> deferred;
-        ReadTemplates(name, fileID, current, deferred);
+        current.name = name;
+        current.fileID = fileID;
+        ReadTemplates(name, fileID, current);
         ReadModels(name, fileID, current);
-        if (mode_ == domainmode::Domain) ReadObjects(name, fileID, current);
-        for (const DeferredDefaults& defaults : deferred) defaults.Apply();
+        classOrder_.push_back(&current);
     }
 
     TOMEClass* NewClass(const std::string& name, const std::string& description, const std::string& icon) {
@@ -157,8 +182,7 @@ private:
         return someClass.release();
     }
 
-    void ReadTemplates(const std::string& className, std::int32_t fileID, ImportedClass& imported,
-                       std::vector<DeferredDefaults>& deferred) {
+    void ReadTemplates(const std::string& className, std::int32_t fileID, ImportedClass& imported) {
         ForEachRecord(domainsection::OfClass("Data Templates", className, fileID), [&](RecordParser& record) {
             record.Integer();  // the position, which the key gives too
             record.Integer();  // the class id, which the section gives
@@ -189,7 +213,7 @@ private:
             dataTemp->SetDefaultValueType(VF_SCALAR);
             dataTemp->SetDescription(description);
             if (precision) dataTemp->SetPrecision(static_cast<std::uint8_t>(*precision));
-            deferred.push_back({dataTemp.get(), valueType, width, height});
+            deferred_.push_back({dataTemp.get(), valueType, width, height});
             manager_.AddDataTemp(dataTemp.get());
             imported.templates.push_back(dataTemp.release());
         });
@@ -265,38 +289,60 @@ private:
 
     // --- Objects and their data ------------------------------------------------
 
-    void ReadObjects(const std::string& className, std::int32_t fileID, const ImportedClass& imported) {
-        const std::string section = domainsection::OfClass("Objects", className, fileID);
-        const IniFile::Section found = ini_.FindSection(section);
-        for (const std::string& key : RecordKeys(found)) {
-            TOMEDObject* object = nullptr;
-            std::int32_t objectID = -1;
-            std::string name;
-            Guarded(section, found, key, [&](RecordParser& record) {
-                objectID = record.Integer();
-                record.Integer();
-                name = record.Name();
-                const std::string description = record.MultiLine();
-                const std::int32_t modelPosition = record.Integer();
-                const std::int32_t parentID = record.Integer();
-                const std::int32_t lastRunID = record.Integer();
-                const bool global = IsGlobalClass(imported.target) && objectID == kGlobalObjectID;
-                object = global ? manager_.GetGlobalObject() : new TOMEDObject();
-                object->SetClass(imported.target);
-                object->SetName(name);
-                object->SetDescription(description);
-                object->SetModel(ItemAt(imported.models, modelPosition));
-                object->SetLastRunID(lastRunID);
-                if (!global) {
-                    manager_.AddDObject(object);
-                    if (TOMEDObject* parent = ObjectByFileID(parentID)) object->SetParent(parent);
-                }
-                objects_[objectID] = object;
-            });
-            ReadInstances(imported, *object, objectID,
-                          domainsection::OfObject("Data Instances", className, fileID, name, objectID));
-            ReadRunValues(domainsection::OfObject("Parse Results", className, fileID, name, objectID));
+    // The objects of every class, in the order of their keys: the export
+    // numbers them by their places in the project, where the classes are
+    // mixed, so that objects made in that order get their ids back.
+    void ReadObjects() {
+        struct ObjectRecord {
+            std::int32_t place;
+            const ImportedClass* owner;
+            std::size_t section;
+            std::string key;
+        };
+        std::vector<std::pair<std::string, IniFile::Section>> sections;
+        std::vector<ObjectRecord> records;
+        for (const ImportedClass* owner : classOrder_) {
+            std::string name = domainsection::OfClass("Objects", owner->name, owner->fileID);
+            IniFile::Section found = ini_.FindSection(name);
+            for (std::string& key : RecordKeys(found))
+                records.push_back({std::stoi(key), owner, sections.size(), std::move(key)});
+            sections.emplace_back(std::move(name), found);
         }
+        std::stable_sort(records.begin(), records.end(),
+                         [](const ObjectRecord& a, const ObjectRecord& b) { return a.place < b.place; });
+        for (const ObjectRecord& record : records)
+            ReadObject(*record.owner, sections[record.section].first, sections[record.section].second, record.key);
+    }
+
+    void ReadObject(const ImportedClass& imported, const std::string& section, const IniFile::Section& found,
+                    const std::string& key) {
+        TOMEDObject* object = nullptr;
+        std::int32_t objectID = -1;
+        std::string name;
+        Guarded(section, found, key, [&](RecordParser& record) {
+            objectID = record.Integer();
+            record.Integer();
+            name = record.Name();
+            const std::string description = record.MultiLine();
+            const std::int32_t modelPosition = record.Integer();
+            const std::int32_t parentID = record.Integer();
+            const std::int32_t lastRunID = record.Integer();
+            const bool global = IsGlobalClass(imported.target) && objectID == kGlobalObjectID;
+            object = global ? manager_.GetGlobalObject() : new TOMEDObject();
+            object->SetClass(imported.target);
+            object->SetName(name);
+            object->SetDescription(description);
+            object->SetModel(ItemAt(imported.models, modelPosition));
+            object->SetLastRunID(lastRunID);
+            if (!global) {
+                manager_.AddDObject(object);
+                if (TOMEDObject* parent = ObjectByFileID(parentID)) object->SetParent(parent);
+            }
+            objects_[objectID] = object;
+        });
+        ReadInstances(imported, *object, objectID,
+                      domainsection::OfObject("Data Instances", imported.name, imported.fileID, name, objectID));
+        ReadRunValues(domainsection::OfObject("Parse Results", imported.name, imported.fileID, name, objectID));
     }
 
     // A data record replaces the value and the description of the object's
@@ -477,6 +523,8 @@ private:
     std::string key_;
     // By the file's ids and positions.
     std::map<std::int32_t, ImportedClass> classes_;
+    std::vector<const ImportedClass*> classOrder_;  // as read
+    std::vector<DeferredDefaults> deferred_;
     std::unordered_map<std::int32_t, TOMEDObject*> objects_;
     std::unordered_map<std::uint64_t, TOMEDataInst*> instances_;
     std::vector<std::pair<std::int32_t, TOMEParseRes*>> runValues_;

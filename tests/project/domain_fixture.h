@@ -1,7 +1,7 @@
 #pragma once
 // A project with an item of every kind, for the domain file and model
-// library tests, and a dump of a project that names items by their names
-// (ids and list order change on import).
+// library tests, and a dump of a project that names items by their names,
+// whatever their ids and list positions.
 
 #include <gtest/gtest.h>
 

@@ -55,6 +55,23 @@ TEST_F(DomainTest, AProjectComesBackWholeThroughADomainFile) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "Delay Class"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Global Class"), 1);
     EXPECT_EQ(manager.GetGlobalObject()->Children.Count(), 2);
+
+    // The objects come back in their places with their ids, though the file
+    // groups them by class: exported again, the text is the same.
+    ASSERT_TRUE(Export(domainmode::Domain, "again.dom"));
+    EXPECT_EQ(ReadFile(folder / "again.dom"), ReadFile(folder / "all.dom"));
+}
+
+TEST_F(DomainTest, AClassListedTwiceIsReadOnce) {
+    const std::string text =
+        "[Classes]\r\n1=1 \"A\" \"\" \"\"\r\n2=1 \"A\" \"\" \"\"\r\n3=10000 \"Delay Class\" \"\" \"\"\r\n"
+        "4=10000 \"Delay Class\" \"\" \"\"\r\n"
+        "[Objects in A (1)]\r\n2=5 1 \"a\" \"\" -1 0 -1\r\n"
+        "[Objects in Delay Class (10000)]\r\n3=6 10000 \"d\" \"\" -1 0 -1\r\n";
+    EXPECT_TRUE(ImportText(text));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Cannot import duplicate class - A",
+                                                    "Cannot import duplicate class - Delay Class"}));
+    EXPECT_EQ(Data().DObjects.Count(), 3);
 }
 
 TEST_F(DomainTest, WritesRecordsInTheFileForm) {
