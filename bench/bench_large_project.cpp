@@ -6,9 +6,10 @@
 // the import's heap growth per object is reported as bytesPerObject.
 // Beside them, in the same run, the baselines their time starts from:
 // reading the domain text into the INI reader alone, writing the data
-// stream without the deflated archive around it, and erasing from bare
+// stream without the deflated archive around it, erasing from bare
 // pointer arrays the entries that deleting one object erases from the
-// project's lists.
+// project's lists, and reading memory of the project's size line by line
+// (a run step reads most of every object's memory several times over).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +23,7 @@
 
 #include "chain_domain.h"
 #include "model/host_services.h"
+#include "model/project_data.h"
 #include "model/tiered_array.h"
 #include "model/value.h"
 #include "project/domain_file.h"
@@ -148,14 +150,96 @@ void BM_Export(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ExportDomainText(manager, domainmode::Domain, nullptr));
 }
 
+// Every manager made installs itself as the one items announce their
+// changes to, and one destroyed leaves none. A run is timed with its own
+// manager installed, as in the program, so that the notices of its steps
+// are counted; at the end of the scope the one before is back.
+class ManagerScope {
+public:
+    ManagerScope() : context_(CurrentContext()), data_(CurrentProjectData()) {}
+    explicit ManagerScope(TOMEManager& manager) : ManagerScope() {
+        SetCurrentContext(&manager);
+        SetCurrentProjectData(&manager.GetFileAccess());
+    }
+    ~ManagerScope() {
+        SetCurrentContext(context_);
+        SetCurrentProjectData(data_);
+    }
+    ManagerScope(const ManagerScope&) = delete;
+    ManagerScope& operator=(const ManagerScope&) = delete;
+
+private:
+    ProjectContext* context_;
+    TOMEProjectData* data_;
+};
+
 void BM_RunOneStep(benchmark::State& state) {
     TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    const ManagerScope installed(manager);
     for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
     for (auto _ : state) {
         state.PauseTiming();
         PrepareRunPeriod(manager, std::nullopt, std::nullopt);
         state.ResumeTiming();
         if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
+    }
+}
+
+// A period of kPeriodSteps steps, as a person running a period sees it:
+// the initialisation and finalisation passes once, a main pass per step.
+// BM_RunOneStep above is the first step alone, run right after the run
+// period was worked out, as Start runs it.
+constexpr int kPeriodSteps = 10;
+
+void BM_RunPeriod(benchmark::State& state) {
+    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+    const ManagerScope installed(manager);
+    for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        manager.GetRunClock().StepCount = kPeriodSteps;
+        state.ResumeTiming();
+        if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
+    }
+    state.counters["secondsPerStep"] =
+        benchmark::Counter(kPeriodSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A step on the saved project as opened from its file, where the items lie
+// in memory as loading placed them rather than as the import did. The
+// project is opened afresh for each repetition and closed after it.
+void BM_RunOneStepOpened(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    Project(objects);
+    const ManagerScope unchanged;
+    TOMEManager manager(Host());
+    if (manager.OpenProject(ProjectPath(objects)) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
+    const ManagerScope installed(manager);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        state.ResumeTiming();
+        if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
+    }
+}
+
+// One read per cache line of as many bytes as the import takes per object,
+// in memory written once before: how the time of touching a project's
+// memory grows with its size on this machine, whatever is done with it.
+void BM_ReadProjectSizedMemoryOnly(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const auto bytes = static_cast<std::size_t>(Project(objects).bytesPerObject * objects);
+    std::vector<unsigned char> memory(bytes, 1);
+    constexpr std::size_t kLine = 64;
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (std::size_t at = 0; at < bytes; at += kLine) sum += memory[at];
+        benchmark::DoNotOptimize(sum);
     }
 }
 
@@ -222,6 +306,9 @@ BENCHMARK(BM_SetValueAndSave)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_WriteDataStreamOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_Export)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_RunPeriod)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_RunOneStepOpened)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_ReadProjectSizedMemoryOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
 BENCHMARK(BM_EraseFromPointerArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
 BENCHMARK(BM_EraseFromTieredArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
