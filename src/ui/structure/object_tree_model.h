@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -100,7 +101,12 @@ signals:
 
 private:
     struct Node;
-    using NodePtr = std::unique_ptr<Node>;
+    // A detached branch, given back to the pool unless it is added.
+    struct Disposer {
+        const TObjectTreeModel* model;
+        void operator()(Node* node) const;
+    };
+    using NodePtr = std::unique_ptr<Node, Disposer>;
 
     static Node* NodeOf(const QModelIndex& index);
     QModelIndex IndexOf(const Node* node) const;
@@ -109,10 +115,12 @@ private:
     QIcon IconOf(const TOMEClass& someClass) const;
 
     // --- Building detached branches ---------------------------------------------
-    static NodePtr NewNode(NodeKind kind, std::intptr_t data);
+    NodePtr NewNode(NodeKind kind, std::intptr_t data) const;
+    // Frees the node and its branch.
+    void Destroy(Node* node) const;
     NodePtr ClassBranch(TOMEClass& someClass) const;
     NodePtr ObjectBranch(TOMEDObject& object, NodeKind kind) const;
-    static NodePtr InstanceBranch(TOMEDataInst& instance);
+    NodePtr InstanceBranch(TOMEDataInst& instance) const;
     static void AddChild(Node& parent, NodePtr child);
 
     // --- Changing the tree, with the notices to the views -----------------------
@@ -150,6 +158,9 @@ private:
     TOMEManager& manager_;
     TOMEDObject* root_ = nullptr;
     bool objectMode_ = false;
+    // Where the nodes and their lists of children are kept; made afresh by
+    // each rebuild.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_;
     // The invisible parent of the top-level nodes.
     NodePtr top_;
     // The nodes of each item, made on the first look-up after a rebuild and
