@@ -21,6 +21,9 @@ struct TObjectTreeModel::Node {
 
     Node* parent = nullptr;
     int row = 0;
+    // The node's place in the model's table of nodes: the internal id of
+    // its index.
+    std::uint32_t id = 0;
     NodeKind kind;
     std::intptr_t data;
     std::pmr::vector<Node*> children;
@@ -86,12 +89,15 @@ bool TObjectTreeModel::RunInProgress() const { return !manager_.GetRunClock().Is
 // --- Node data ------------------------------------------------------------------
 
 TObjectTreeModel::Node* TObjectTreeModel::NodeOf(const QModelIndex& index) {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+    if (!index.isValid()) return nullptr;
+    const std::vector<Node*>& nodes = static_cast<const TObjectTreeModel*>(index.model())->nodes_;
+    const quintptr id = index.internalId();
+    return id < nodes.size() ? nodes[id] : nullptr;
 }
 
 QModelIndex TObjectTreeModel::IndexOf(const Node* node) const {
     if (node == nullptr || node == top_.get()) return {};
-    return createIndex(node->row, 0, const_cast<Node*>(node));
+    return createIndex(node->row, 0, static_cast<quintptr>(node->id));
 }
 
 NodeKind TObjectTreeModel::KindOf(const QModelIndex& index) {
@@ -144,7 +150,7 @@ TOMEValue* TObjectTreeModel::ValueOf(const QModelIndex& index) {
 QModelIndex TObjectTreeModel::index(int row, int column, const QModelIndex& parent) const {
     const Node* owner = parent.isValid() ? NodeOf(parent) : top_.get();
     if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= owner->children.size()) return {};
-    return createIndex(row, 0, owner->children[static_cast<std::size_t>(row)]);
+    return createIndex(row, 0, static_cast<quintptr>(owner->children[static_cast<std::size_t>(row)]->id));
 }
 
 QModelIndex TObjectTreeModel::parent(const QModelIndex& child) const {
@@ -247,11 +253,22 @@ QIcon TObjectTreeModel::IconOf(const TOMEClass& someClass) const {
 
 TObjectTreeModel::NodePtr TObjectTreeModel::NewNode(NodeKind kind, std::intptr_t data) const {
     void* place = pool_->allocate(sizeof(Node), alignof(Node));
-    return NodePtr(new (place) Node(kind, data, pool_.get()), Disposer{this});
+    Node* node = new (place) Node(kind, data, pool_.get());
+    if (freeIds_.empty()) {
+        node->id = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(node);
+    } else {
+        node->id = freeIds_.back();
+        freeIds_.pop_back();
+        nodes_[node->id] = node;
+    }
+    return NodePtr(node, Disposer{this});
 }
 
 void TObjectTreeModel::Destroy(Node* node) const {
     for (Node* child : node->children) Destroy(child);
+    nodes_[node->id] = nullptr;
+    freeIds_.push_back(node->id);
     node->~Node();
     pool_->deallocate(node, sizeof(Node), alignof(Node));
 }
@@ -302,9 +319,11 @@ TObjectTreeModel::NodePtr TObjectTreeModel::InstanceBranch(TOMEDataInst& instanc
 void TObjectTreeModel::Rebuild() {
     beginResetModel();
     // The old nodes go with their pool; the new ones lie side by side in a
-    // fresh one, in the order a view walks them.
+    // fresh one, and are numbered, in the order a view walks them.
     static_cast<void>(top_.release());
     pool_ = std::make_unique<std::pmr::unsynchronized_pool_resource>();
+    nodes_.clear();
+    freeIds_.clear();
     top_ = NewNode(NodeKind::Section, 0);
     byItem_.clear();
     indexed_ = false;

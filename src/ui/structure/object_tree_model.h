@@ -6,7 +6,7 @@
 // objects, each group under a section node.
 //
 // A node is a small record (its kind, the item or section marker it shows,
-// its place); its text, colour and icon are worked out only when asked for,
+// its place, its number); its text, colour and icon are worked out only when asked for,
 // so that a project of 100,000 objects is laid out without making a text for
 // each of its nodes. The model follows the project's change notices branch
 // by branch.
@@ -161,6 +161,12 @@ private:
     // Where the nodes and their lists of children are kept; made afresh by
     // each rebuild.
     std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_;
+    // Every node by its id, null where a node was freed; the ids of freed
+    // nodes are given again. The ids of nodes made together follow each
+    // other, so the hashes views keep of indexes (the row times 16 plus the
+    // id) find them side by side, where node addresses would collide.
+    mutable std::vector<Node*> nodes_;
+    mutable std::vector<std::uint32_t> freeIds_;
     // The invisible parent of the top-level nodes.
     NodePtr top_;
     // The nodes of each item, made on the first look-up after a rebuild and
