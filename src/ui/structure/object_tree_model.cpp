@@ -279,11 +279,11 @@ void TObjectTreeModel::AddChild(Node& parent, NodePtr child) {
     parent.children.push_back(child.release());
 }
 
-TObjectTreeModel::NodePtr TObjectTreeModel::ClassBranch(TOMEClass& someClass) const {
+TObjectTreeModel::NodePtr TObjectTreeModel::ClassBranch(TOMEClass& someClass,
+                                                         const std::vector<TOMEDObject*>& objectsOfClass) const {
     NodePtr node = NewNode(NodeKind::Class, Word(&someClass));
     NodePtr objects = NewNode(NodeKind::Section, section::Objects);
-    for (TOMEDObject* object : manager_.GetDObjectsOfClass(&someClass))
-        AddChild(*objects, ObjectBranch(*object, NodeKind::Object));
+    for (TOMEDObject* object : objectsOfClass) AddChild(*objects, ObjectBranch(*object, NodeKind::Object));
     AddChild(*node, std::move(objects));
     return node;
 }
@@ -338,7 +338,10 @@ void TObjectTreeModel::Rebuild() {
                                        manager_.GetFileAccess().Classes.end());
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const TOMEClass* a, const TOMEClass* b) { return a->ClassID < b->ClassID; });
-        for (TOMEClass* someClass : sorted) AddChild(*classes, ClassBranch(*someClass));
+        // The objects of every class in one pass over the project's objects.
+        std::unordered_map<const TOMEClass*, std::vector<TOMEDObject*>> objectsOf;
+        for (TOMEDObject* object : manager_.GetFileAccess().DObjects) objectsOf[object->Class].push_back(object);
+        for (TOMEClass* someClass : sorted) AddChild(*classes, ClassBranch(*someClass, objectsOf[someClass]));
         AddChild(*top_, std::move(classes));
     }
     endResetModel();
@@ -590,7 +593,7 @@ void TObjectTreeModel::ClassChanged(std::uint8_t operation, TOMEClass* someClass
            reinterpret_cast<const TOMEClass*>(classes.children[static_cast<std::size_t>(row)]->data)->ClassID <=
                someClass->ClassID)
         ++row;
-    Node& node = Insert(classes, row, ClassBranch(*someClass));
+    Node& node = Insert(classes, row, ClassBranch(*someClass, manager_.GetDObjectsOfClass(someClass)));
     emit ExpandRequested(IndexOf(&node));
     emit ExpandRequested(IndexOf(&classes));
 }

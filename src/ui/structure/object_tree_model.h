@@ -118,7 +118,7 @@ private:
     NodePtr NewNode(NodeKind kind, std::intptr_t data) const;
     // Frees the node and its branch.
     void Destroy(Node* node) const;
-    NodePtr ClassBranch(TOMEClass& someClass) const;
+    NodePtr ClassBranch(TOMEClass& someClass, const std::vector<TOMEDObject*>& objectsOfClass) const;
     NodePtr ObjectBranch(TOMEDObject& object, NodeKind kind) const;
     NodePtr InstanceBranch(TOMEDataInst& instance) const;
     static void AddChild(Node& parent, NodePtr child);
