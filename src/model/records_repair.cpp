@@ -4,6 +4,7 @@
 // written by the program always agrees; a damaged one is brought into line
 // here instead of leaving references that would dangle later.
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -70,13 +71,20 @@ std::size_t TOMEProjectData::RepairReferences() {
     for (TOMEParseLib* run : ParseLibs)
         repairs += Prune(run->ParseResults, [run](const TOMEParseRes* r) { return r->Run == run; });
 
-    // Appends items missing from the sub-lists that should hold them,
-    // looking members up in sets built once per list.
+    // Appends items missing from the sub-lists that should hold them. A
+    // short list is looked through; a long one gets a set of its members,
+    // built once. Most sub-lists hold an item or two, and a set for each
+    // would cost more than the look it spares.
+    constexpr int kMostScannedMembers = 16;
     std::unordered_map<const TOMEAbstractList*, std::unordered_set<const TOMEAbstractObject*>> members;
     auto ensure = [&](TOMEAbstractList* list, TOMEAbstractObject* item) {
-        auto [entry, fresh] = members.try_emplace(list);
-        if (fresh) entry->second.insert(list->items_.begin(), list->items_.end());
-        if (!entry->second.insert(item).second) return;
+        if (list->Count() <= kMostScannedMembers) {
+            if (std::find(list->items_.begin(), list->items_.end(), item) != list->items_.end()) return;
+        } else {
+            auto [entry, fresh] = members.try_emplace(list);
+            if (fresh) entry->second.insert(list->items_.begin(), list->items_.end());
+            if (!entry->second.insert(item).second) return;
+        }
         list->AppendLoaded(item);
         ++repairs;
     };

@@ -72,7 +72,7 @@ public:
 
 private:
     void ReadSections() {
-        if (mode_ == domainmode::Domain) objects_[kGlobalObjectID] = manager_.GetGlobalObject();
+        if (mode_ == domainmode::Domain) objects_[kGlobalObjectID].object = manager_.GetGlobalObject();
         const IniFile::Section classes = ini_.FindSection(domainsection::Classes);
         const std::vector<std::string> classKeys = RecordKeys(classes);
         host_.BeginProgress("Importing...", static_cast<int>(classKeys.size()));
@@ -310,6 +310,7 @@ private:
         }
         std::stable_sort(records.begin(), records.end(),
                          [](const ObjectRecord& a, const ObjectRecord& b) { return a.place < b.place; });
+        objects_.reserve(objects_.size() + records.size());
         for (const ObjectRecord& record : records)
             ReadObject(*record.owner, sections[record.section].first, sections[record.section].second, record.key);
     }
@@ -338,7 +339,7 @@ private:
                 manager_.AddDObject(object);
                 if (TOMEDObject* parent = ObjectByFileID(parentID)) object->SetParent(parent);
             }
-            objects_[objectID] = object;
+            FileObjectAt(objectID, imported.templates.size()).object = object;
         });
         ReadInstances(imported, *object, objectID,
                       domainsection::OfObject("Data Instances", imported.name, imported.fileID, name, objectID));
@@ -369,7 +370,7 @@ private:
             instance->Value->SetValueId(value->ValueId());
             instance->SetDescription(description);
             instance->SetLastRunStep(lastRunStep);
-            instances_[InstanceKey(objectID, position)] = instance;
+            instances_[objects_[objectID].firstInstance + static_cast<std::size_t>(position)] = instance;
         });
     }
 
@@ -495,18 +496,31 @@ private:
 
     TOMEDObject* ObjectByFileID(std::int32_t id) const {
         const auto found = objects_.find(id);
-        return found == objects_.end() ? nullptr : found->second;
+        return found == objects_.end() ? nullptr : found->second.object;
     }
 
-    // The key of an object's data at a position in `instances_`.
-    static std::uint64_t InstanceKey(std::int32_t objectID, std::int32_t position) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(objectID)) << 32 |
-               static_cast<std::uint32_t>(position);
+    // The entry of a file id, with room for `instanceCount` data. An id met
+    // again keeps the data read for it so far.
+    struct FileObject;
+    FileObject& FileObjectAt(std::int32_t id, std::size_t instanceCount) {
+        FileObject& entry = objects_[id];
+        if (instanceCount > entry.instanceCount) {
+            const std::size_t first = instances_.size();
+            instances_.resize(first + instanceCount, nullptr);
+            std::copy_n(instances_.begin() + static_cast<std::ptrdiff_t>(entry.firstInstance), entry.instanceCount,
+                        instances_.begin() + static_cast<std::ptrdiff_t>(first));
+            entry.firstInstance = first;
+            entry.instanceCount = instanceCount;
+        }
+        return entry;
     }
 
     TOMEDataInst* InstanceAt(std::int32_t objectID, std::int32_t position) const {
-        const auto found = instances_.find(InstanceKey(objectID, position));
-        return found == instances_.end() ? nullptr : found->second;
+        const auto found = objects_.find(objectID);
+        if (found == objects_.end() || position < 0 ||
+            static_cast<std::size_t>(position) >= found->second.instanceCount)
+            return nullptr;
+        return instances_[found->second.firstInstance + static_cast<std::size_t>(position)];
     }
 
     static std::unique_ptr<TOMEValue> DecodeValue(std::string_view text) {
@@ -525,8 +539,16 @@ private:
     std::map<std::int32_t, ImportedClass> classes_;
     std::vector<const ImportedClass*> classOrder_;  // as read
     std::vector<DeferredDefaults> deferred_;
-    std::unordered_map<std::int32_t, TOMEDObject*> objects_;
-    std::unordered_map<std::uint64_t, TOMEDataInst*> instances_;
+    // What an object id of the file became, and where the data read for it
+    // lies in `instances_`, by the data's position.
+    struct FileObject {
+        TOMEDObject* object = nullptr;
+        std::size_t firstInstance = 0;
+        std::size_t instanceCount = 0;
+    };
+    std::unordered_map<std::int32_t, FileObject> objects_;
+    // Null where no data record was read.
+    std::vector<TOMEDataInst*> instances_;
     std::vector<std::pair<std::int32_t, TOMEParseRes*>> runValues_;
 };
 

@@ -517,8 +517,20 @@ IniFile::Section IniFile::FindSection(std::string_view section) const {
 }
 
 std::string IniFile::Section::ReadString(std::string_view key, std::string_view defaultValue) const {
-    const std::uint32_t found = store_->FindKey(position_, Trimmed(key));
-    return std::string(found != kNone ? store_->keys[found].value : defaultValue);
+    const std::string_view name = Trimmed(key);
+    // A section's keys are unique, so the key after the last one found is
+    // the key asked for whenever the names match: reading in file order
+    // then walks the keys side by side instead of hashing into the index.
+    std::uint32_t found = kNone;
+    if (lastFound_ != kNone) {
+        std::uint32_t next = store_->keys[lastFound_].next;
+        while (next != kNone && store_->keys[next].erased) next = store_->keys[next].next;
+        if (next != kNone && SameIgnoringCase(store_->keys[next].name, name)) found = next;
+    }
+    if (found == kNone) found = store_->FindKey(position_, name);
+    if (found == kNone) return std::string(defaultValue);
+    lastFound_ = found;
+    return std::string(store_->keys[found].value);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {

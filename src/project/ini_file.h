@@ -74,7 +74,8 @@ public:
     void WriteFloat(std::string_view section, std::string_view key, double value);
 
     // A section found once, for reading many of its keys without finding
-    // it again. Valid while the content does not change.
+    // it again. Valid while the content does not change. Keys read in file
+    // order are found by looking at the key after the one last read.
     class Section {
     public:
         // As IniFile::ReadString.
@@ -88,6 +89,8 @@ public:
         const Store* store_;
         // The section's place in the store; the store's "none" when absent.
         std::uint32_t position_;
+        // The key last found, or UINT32_MAX.
+        mutable std::uint32_t lastFound_ = UINT32_MAX;
     };
     Section FindSection(std::string_view section) const;
 

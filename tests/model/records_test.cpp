@@ -485,6 +485,34 @@ TEST(DamagedFiles, ContradictingReferencesAreBroughtIntoLine) {
     loaded.ClearAll();
 }
 
+TEST(DamagedFiles, AChildLeftOutOfItsParentsListIsListedAgainWhateverTheListsLength) {
+    // Short lists are looked through and long ones get a set of members.
+    for (const int children : {1, 16, 17, 40}) {
+        FullProject original;
+        TOMEDObject* lost = nullptr;
+        for (int i = 0; i < children; ++i)
+            lost = original.p.AddObject(original.owner, "Child " + std::to_string(i), original.left);
+        // Left out of the list only for the moment of writing.
+        original.left->Children.Extract(lost);
+        const std::string body = original.Body();
+        original.left->Children.Add(lost);
+
+        TOMEProjectData loaded;
+        CurrentProjectDataScope scope(&loaded);
+        TTaggedReader reader(body, kCurrentVersion);
+        ASSERT_EQ(loaded.LoadBody(reader), 0) << children;
+        EXPECT_EQ(loaded.RepairedReferences, 1u) << children;
+        const TOMEDObject* left = nullptr;
+        for (const TOMEDObject* object : loaded.DObjects)
+            if (object->Name == "Left") left = object;
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->Children.Count(), children);
+        EXPECT_EQ(left->Children.Last()->Name, "Child " + std::to_string(children - 1));
+        ExpectConsistent(loaded);
+        loaded.ClearAll();
+    }
+}
+
 TEST(DamagedFiles, AFileTheProgramWroteNeedsNoRepair) {
     FullProject original;
     const std::string body = original.Body();

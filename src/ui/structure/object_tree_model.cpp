@@ -13,15 +13,23 @@
 
 namespace dorirav {
 
+// A node and its list of children live in the model's node pool; a node
+// owns its children.
 struct TObjectTreeModel::Node {
-    Node(NodeKind nodeKind, std::intptr_t nodeData) : kind(nodeKind), data(nodeData) {}
+    Node(NodeKind nodeKind, std::intptr_t nodeData, std::pmr::memory_resource* pool)
+        : kind(nodeKind), data(nodeData), children(pool) {}
 
     Node* parent = nullptr;
     int row = 0;
+    // The node's place in the model's table of nodes: the internal id of
+    // its index.
+    std::uint32_t id = 0;
     NodeKind kind;
     std::intptr_t data;
-    std::vector<NodePtr> children;
+    std::pmr::vector<Node*> children;
 };
+
+void TObjectTreeModel::Disposer::operator()(Node* node) const { model->Destroy(node); }
 
 namespace {
 
@@ -63,9 +71,13 @@ std::intptr_t Word(T* item) {
 }  // namespace
 
 TObjectTreeModel::TObjectTreeModel(TOMEManager& manager, QObject* parent)
-    : QAbstractItemModel(parent), manager_(manager), top_(NewNode(NodeKind::Section, 0)) {}
+    : QAbstractItemModel(parent),
+      manager_(manager),
+      pool_(std::make_unique<std::pmr::unsynchronized_pool_resource>()),
+      top_(NewNode(NodeKind::Section, 0)) {}
 
-TObjectTreeModel::~TObjectTreeModel() = default;
+// The nodes go with their pool, without visiting each.
+TObjectTreeModel::~TObjectTreeModel() { static_cast<void>(top_.release()); }
 
 void TObjectTreeModel::SetRootObject(TOMEDObject* object) {
     objectMode_ = true;
@@ -77,12 +89,15 @@ bool TObjectTreeModel::RunInProgress() const { return !manager_.GetRunClock().Is
 // --- Node data ------------------------------------------------------------------
 
 TObjectTreeModel::Node* TObjectTreeModel::NodeOf(const QModelIndex& index) {
-    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : nullptr;
+    if (!index.isValid()) return nullptr;
+    const std::vector<Node*>& nodes = static_cast<const TObjectTreeModel*>(index.model())->nodes_;
+    const quintptr id = index.internalId();
+    return id < nodes.size() ? nodes[id] : nullptr;
 }
 
 QModelIndex TObjectTreeModel::IndexOf(const Node* node) const {
     if (node == nullptr || node == top_.get()) return {};
-    return createIndex(node->row, 0, const_cast<Node*>(node));
+    return createIndex(node->row, 0, static_cast<quintptr>(node->id));
 }
 
 NodeKind TObjectTreeModel::KindOf(const QModelIndex& index) {
@@ -135,7 +150,7 @@ TOMEValue* TObjectTreeModel::ValueOf(const QModelIndex& index) {
 QModelIndex TObjectTreeModel::index(int row, int column, const QModelIndex& parent) const {
     const Node* owner = parent.isValid() ? NodeOf(parent) : top_.get();
     if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= owner->children.size()) return {};
-    return createIndex(row, 0, owner->children[static_cast<std::size_t>(row)].get());
+    return createIndex(row, 0, static_cast<quintptr>(owner->children[static_cast<std::size_t>(row)]->id));
 }
 
 QModelIndex TObjectTreeModel::parent(const QModelIndex& child) const {
@@ -154,17 +169,19 @@ int TObjectTreeModel::columnCount(const QModelIndex&) const { return 1; }
 bool TObjectTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 Qt::ItemFlags TObjectTreeModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
+    const Node* node = NodeOf(index);
+    if (node == nullptr) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    switch (KindOf(index)) {
-    case NodeKind::DataInstance: return flags | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
-    // Leaves for good: a view need not remember them as expanded, which
-    // halves what a fully expanded tree keeps.
-    case NodeKind::SavedValue: return flags | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
-    case NodeKind::ChildObject:
-    case NodeKind::Link: return flags | Qt::ItemNeverHasChildren;
-    default: return flags;
+    switch (node->kind) {
+    case NodeKind::DataInstance: flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled; break;
+    case NodeKind::SavedValue: flags |= Qt::ItemIsDragEnabled; break;
+    default: break;
     }
+    // A node without children is a leaf until it gains some: a view need
+    // not remember it as expanded, which spares a fully expanded tree an
+    // entry for each leaf. A branch that gains children asks to be expanded.
+    if (node->children.empty()) flags |= Qt::ItemNeverHasChildren;
+    return flags;
 }
 
 QVariant TObjectTreeModel::data(const QModelIndex& index, int role) const {
@@ -234,21 +251,39 @@ QIcon TObjectTreeModel::IconOf(const TOMEClass& someClass) const {
 
 // --- Building -------------------------------------------------------------------
 
-TObjectTreeModel::NodePtr TObjectTreeModel::NewNode(NodeKind kind, std::intptr_t data) {
-    return std::make_unique<Node>(kind, data);
+TObjectTreeModel::NodePtr TObjectTreeModel::NewNode(NodeKind kind, std::intptr_t data) const {
+    void* place = pool_->allocate(sizeof(Node), alignof(Node));
+    Node* node = new (place) Node(kind, data, pool_.get());
+    if (freeIds_.empty()) {
+        node->id = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(node);
+    } else {
+        node->id = freeIds_.back();
+        freeIds_.pop_back();
+        nodes_[node->id] = node;
+    }
+    return NodePtr(node, Disposer{this});
+}
+
+void TObjectTreeModel::Destroy(Node* node) const {
+    for (Node* child : node->children) Destroy(child);
+    nodes_[node->id] = nullptr;
+    freeIds_.push_back(node->id);
+    node->~Node();
+    pool_->deallocate(node, sizeof(Node), alignof(Node));
 }
 
 void TObjectTreeModel::AddChild(Node& parent, NodePtr child) {
     child->parent = &parent;
     child->row = static_cast<int>(parent.children.size());
-    parent.children.push_back(std::move(child));
+    parent.children.push_back(child.release());
 }
 
-TObjectTreeModel::NodePtr TObjectTreeModel::ClassBranch(TOMEClass& someClass) const {
+TObjectTreeModel::NodePtr TObjectTreeModel::ClassBranch(TOMEClass& someClass,
+                                                         const std::vector<TOMEDObject*>& objectsOfClass) const {
     NodePtr node = NewNode(NodeKind::Class, Word(&someClass));
     NodePtr objects = NewNode(NodeKind::Section, section::Objects);
-    for (TOMEDObject* object : manager_.GetDObjectsOfClass(&someClass))
-        AddChild(*objects, ObjectBranch(*object, NodeKind::Object));
+    for (TOMEDObject* object : objectsOfClass) AddChild(*objects, ObjectBranch(*object, NodeKind::Object));
     AddChild(*node, std::move(objects));
     return node;
 }
@@ -274,7 +309,7 @@ TObjectTreeModel::NodePtr TObjectTreeModel::ObjectBranch(TOMEDObject& object, No
     return node;
 }
 
-TObjectTreeModel::NodePtr TObjectTreeModel::InstanceBranch(TOMEDataInst& instance) {
+TObjectTreeModel::NodePtr TObjectTreeModel::InstanceBranch(TOMEDataInst& instance) const {
     NodePtr node = NewNode(NodeKind::DataInstance, Word(&instance));
     for (TOMEDataLink* link : instance.IncomingLinks) AddChild(*node, NewNode(NodeKind::Link, Word(link)));
     for (TOMEDataLink* link : instance.OutgoingLinks) AddChild(*node, NewNode(NodeKind::Link, Word(link)));
@@ -283,6 +318,12 @@ TObjectTreeModel::NodePtr TObjectTreeModel::InstanceBranch(TOMEDataInst& instanc
 
 void TObjectTreeModel::Rebuild() {
     beginResetModel();
+    // The old nodes go with their pool; the new ones lie side by side in a
+    // fresh one, and are numbered, in the order a view walks them.
+    static_cast<void>(top_.release());
+    pool_ = std::make_unique<std::pmr::unsynchronized_pool_resource>();
+    nodes_.clear();
+    freeIds_.clear();
     top_ = NewNode(NodeKind::Section, 0);
     byItem_.clear();
     indexed_ = false;
@@ -297,7 +338,10 @@ void TObjectTreeModel::Rebuild() {
                                        manager_.GetFileAccess().Classes.end());
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const TOMEClass* a, const TOMEClass* b) { return a->ClassID < b->ClassID; });
-        for (TOMEClass* someClass : sorted) AddChild(*classes, ClassBranch(*someClass));
+        // The objects of every class in one pass over the project's objects.
+        std::unordered_map<const TOMEClass*, std::vector<TOMEDObject*>> objectsOf;
+        for (TOMEDObject* object : manager_.GetFileAccess().DObjects) objectsOf[object->Class].push_back(object);
+        for (TOMEClass* someClass : sorted) AddChild(*classes, ClassBranch(*someClass, objectsOf[someClass]));
         AddChild(*top_, std::move(classes));
     }
     endResetModel();
@@ -309,7 +353,7 @@ TObjectTreeModel::Node& TObjectTreeModel::Insert(Node& parent, int row, NodePtr 
     row = std::clamp(row, 0, static_cast<int>(parent.children.size()));
     beginInsertRows(IndexOf(&parent), row, row);
     child->parent = &parent;
-    Node& inserted = **parent.children.insert(parent.children.begin() + row, std::move(child));
+    Node& inserted = **parent.children.insert(parent.children.begin() + row, child.release());
     for (std::size_t i = static_cast<std::size_t>(row); i < parent.children.size(); ++i)
         parent.children[i]->row = static_cast<int>(i);
     if (indexed_) IndexBranch(inserted);
@@ -323,6 +367,7 @@ void TObjectTreeModel::Remove(Node& node) {
     beginRemoveRows(IndexOf(&parent), row, row);
     if (indexed_) ForgetBranch(node);
     parent.children.erase(parent.children.begin() + row);
+    Destroy(&node);
     for (std::size_t i = static_cast<std::size_t>(row); i < parent.children.size(); ++i)
         parent.children[i]->row = static_cast<int>(i);
     endRemoveRows();
@@ -332,7 +377,8 @@ void TObjectTreeModel::RemoveChildren(Node& parent) {
     if (parent.children.empty()) return;
     beginRemoveRows(IndexOf(&parent), 0, static_cast<int>(parent.children.size()) - 1);
     if (indexed_)
-        for (const NodePtr& child : parent.children) ForgetBranch(*child);
+        for (const Node* child : parent.children) ForgetBranch(*child);
+    for (Node* child : parent.children) Destroy(child);
     parent.children.clear();
     endRemoveRows();
 }
@@ -367,20 +413,20 @@ void TObjectTreeModel::Changed(const Node& node) {
 
 TObjectTreeModel::Node* TObjectTreeModel::ChildWithData(const Node* parent, std::intptr_t data) {
     if (parent == nullptr) return nullptr;
-    for (const NodePtr& child : parent->children)
-        if (child->data == data) return child.get();
+    for (Node* child : parent->children)
+        if (child->data == data) return child;
     return nullptr;
 }
 
 TObjectTreeModel::Node* TObjectTreeModel::ClassNode(const TOMEClass* someClass) const {
     if (objectMode_ || someClass == nullptr || top_->children.empty()) return nullptr;
-    return ChildWithData(top_->children.front().get(), Word(someClass));
+    return ChildWithData(top_->children.front(), Word(someClass));
 }
 
 TObjectTreeModel::Node* TObjectTreeModel::ObjectNodeOf(const TOMEDObject* object) const {
     if (object == nullptr) return nullptr;
     if (objectMode_) {
-        Node* root = top_->children.empty() ? nullptr : top_->children.front().get();
+        Node* root = top_->children.empty() ? nullptr : top_->children.front();
         return root != nullptr && root->data == Word(object) ? root : nullptr;
     }
     for (Node* node : NodesShowing(object)) {
@@ -397,7 +443,7 @@ QModelIndex TObjectTreeModel::ObjectNode(const TOMEDObject* object) const { retu
 
 void TObjectTreeModel::IndexBranch(Node& node) const {
     if (node.kind != NodeKind::Section) byItem_.emplace(reinterpret_cast<const void*>(node.data), &node);
-    for (const NodePtr& child : node.children) IndexBranch(*child);
+    for (Node* child : node.children) IndexBranch(*child);
 }
 
 void TObjectTreeModel::ForgetBranch(const Node& node) const {
@@ -409,7 +455,7 @@ void TObjectTreeModel::ForgetBranch(const Node& node) const {
                 break;
             }
     }
-    for (const NodePtr& child : node.children) ForgetBranch(*child);
+    for (const Node* child : node.children) ForgetBranch(*child);
 }
 
 namespace {
@@ -453,13 +499,13 @@ namespace {
 template <class NodeType, class Visit>
 const NodeType* WalkDepthFirst(const NodeType& top, Visit visit) {
     std::vector<const NodeType*> pending;
-    for (auto child = top.children.rbegin(); child != top.children.rend(); ++child) pending.push_back(child->get());
+    for (auto child = top.children.rbegin(); child != top.children.rend(); ++child) pending.push_back(*child);
     while (!pending.empty()) {
         const NodeType* node = pending.back();
         pending.pop_back();
         if (visit(*node)) return node;
         for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
-            pending.push_back(child->get());
+            pending.push_back(*child);
     }
     return nullptr;
 }
@@ -547,7 +593,7 @@ void TObjectTreeModel::ClassChanged(std::uint8_t operation, TOMEClass* someClass
            reinterpret_cast<const TOMEClass*>(classes.children[static_cast<std::size_t>(row)]->data)->ClassID <=
                someClass->ClassID)
         ++row;
-    Node& node = Insert(classes, row, ClassBranch(*someClass));
+    Node& node = Insert(classes, row, ClassBranch(*someClass, manager_.GetDObjectsOfClass(someClass)));
     emit ExpandRequested(IndexOf(&node));
     emit ExpandRequested(IndexOf(&classes));
 }
@@ -614,11 +660,12 @@ void TObjectTreeModel::LinkChanged(std::uint8_t operation, TOMEDataLink* link) {
             NodePtr filled = InstanceBranch(*end);
             if (!filled->children.empty()) {
                 beginInsertRows(IndexOf(node), 0, static_cast<int>(filled->children.size()) - 1);
-                for (NodePtr& child : filled->children) {
+                for (Node* child : filled->children) {
                     child->parent = node;
-                    node->children.push_back(std::move(child));
-                    if (indexed_) IndexBranch(*node->children.back());
+                    node->children.push_back(child);
+                    if (indexed_) IndexBranch(*child);
                 }
+                filled->children.clear();
                 endInsertRows();
             }
             emit ExpandRequested(IndexOf(node));
@@ -658,7 +705,7 @@ void TObjectTreeModel::ValueChanged(TOMEValue* value) {
     Changed(*objectNode);
     if (Node* node = ChildWithData(Section(objectNode, section::DataInstances, false), Word(instance))) {
         Changed(*node);
-        for (const NodePtr& linkNode : node->children) Changed(*linkNode);
+        for (const Node* linkNode : node->children) Changed(*linkNode);
     }
     // The links' other ends show this value too.
     const auto changedAtOtherEnd = [this](const TOMEDataLink* link, const TOMEDataInst* other) {

@@ -6,7 +6,7 @@
 // objects, each group under a section node.
 //
 // A node is a small record (its kind, the item or section marker it shows,
-// its place); its text, colour and icon are worked out only when asked for,
+// its place, its number); its text, colour and icon are worked out only when asked for,
 // so that a project of 100,000 objects is laid out without making a text for
 // each of its nodes. The model follows the project's change notices branch
 // by branch.
@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -100,7 +101,12 @@ signals:
 
 private:
     struct Node;
-    using NodePtr = std::unique_ptr<Node>;
+    // A detached branch, given back to the pool unless it is added.
+    struct Disposer {
+        const TObjectTreeModel* model;
+        void operator()(Node* node) const;
+    };
+    using NodePtr = std::unique_ptr<Node, Disposer>;
 
     static Node* NodeOf(const QModelIndex& index);
     QModelIndex IndexOf(const Node* node) const;
@@ -109,10 +115,12 @@ private:
     QIcon IconOf(const TOMEClass& someClass) const;
 
     // --- Building detached branches ---------------------------------------------
-    static NodePtr NewNode(NodeKind kind, std::intptr_t data);
-    NodePtr ClassBranch(TOMEClass& someClass) const;
+    NodePtr NewNode(NodeKind kind, std::intptr_t data) const;
+    // Frees the node and its branch.
+    void Destroy(Node* node) const;
+    NodePtr ClassBranch(TOMEClass& someClass, const std::vector<TOMEDObject*>& objectsOfClass) const;
     NodePtr ObjectBranch(TOMEDObject& object, NodeKind kind) const;
-    static NodePtr InstanceBranch(TOMEDataInst& instance);
+    NodePtr InstanceBranch(TOMEDataInst& instance) const;
     static void AddChild(Node& parent, NodePtr child);
 
     // --- Changing the tree, with the notices to the views -----------------------
@@ -150,6 +158,15 @@ private:
     TOMEManager& manager_;
     TOMEDObject* root_ = nullptr;
     bool objectMode_ = false;
+    // Where the nodes and their lists of children are kept; made afresh by
+    // each rebuild.
+    std::unique_ptr<std::pmr::unsynchronized_pool_resource> pool_;
+    // Every node by its id, null where a node was freed; the ids of freed
+    // nodes are given again. The ids of nodes made together follow each
+    // other, so the hashes views keep of indexes (the row times 16 plus the
+    // id) find them side by side, where node addresses would collide.
+    mutable std::vector<Node*> nodes_;
+    mutable std::vector<std::uint32_t> freeIds_;
     // The invisible parent of the top-level nodes.
     NodePtr top_;
     // The nodes of each item, made on the first look-up after a rebuild and

@@ -134,6 +134,8 @@ private slots:
             {"delete an object with a child", [&] { manager.DeleteDObject(project.beta); }},
             {"delete a template", [&] { manager.DeleteDataTemp(project.cell->DataTemplates.ItemAt(0)); }},
             {"delete a class with objects", [&] { manager.DeleteClass(lake); }},
+            {"add objects where nodes were freed",
+             [&] { project.AddObject(project.cell, "Epsilon", project.AddObject(project.cell, "Delta")); }},
         };
         for (const Step& step : steps) {
             step.change();
