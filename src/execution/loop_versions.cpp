@@ -1,6 +1,7 @@
 #include "execution/loop_versions.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "compiler/library_table.h"
@@ -82,7 +83,44 @@ std::vector<LoopVersions::Loop> LoopVersions::Find() const {
     return merged;
 }
 
-CodeWriter::Forward LoopVersions::EmitEntry(const Loop& loop) {
+LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
+    LoopCells cells;
+    // What the calls take for granted of each cell: its precisions, and
+    // whether it is stored into.
+    std::map<std::int32_t, std::pair<std::set<ValuePrecType>, bool>> roles;
+    for (std::size_t index = loop.first; index <= loop.last; ++index) {
+        const Op& op = program_.Ops()[index];
+        if (op.code == OpCode::LineRecord) {
+            cells.slotWords.emplace(op.operand, kLineCellAddress);
+        } else if (op.code >= OpCode::CallLibrary) {
+            const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+            cells.slotWords.emplace(site.calleeSlot, site.word);
+            for (std::uint32_t argument = 0; argument < site.count; ++argument)
+                cells.slotWords.emplace(site.run[argument], slotWords_[static_cast<std::size_t>(site.run[argument])]);
+            bool assign = false;
+            for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run, assign)) {
+                auto& [precisions, stored] = roles[cell.slot];
+                precisions.insert(cell.precision);
+                stored = stored || cell.stored;
+            }
+            if (assign) cells.assigns.emplace_back(site.run[0], site.run[1]);
+        }
+    }
+    for (const auto& [slot, role] : roles) {
+        if (role.first.size() == 1)
+            cells.known.push_back({slot, *role.first.begin(), role.second});
+        else
+            cells.changing.push_back(slot);
+    }
+    return cells;
+}
+
+bool LoopVersions::LoopCells::IsKnown(std::int32_t slot) const {
+    return std::ranges::binary_search(known, slot, {}, &InPlaceCalls::KnownCell::slot);
+}
+
+LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
+    const LoopCells cells = CellsOf(loop);
     std::vector<Forward> stay;
     c_.mov(eax, r14d);
     c_.sub(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackLow))]);
@@ -90,26 +128,43 @@ CodeWriter::Forward LoopVersions::EmitEntry(const Loop& loop) {
     stay.push_back(JumpForward(Condition::Above));
     c_.cmp(eax, 4 * loop.mostPushes);
     stay.push_back(JumpForward(Condition::Below));
-    // Each slot once: the callees, the pushed slots and the line slots.
-    std::set<std::pair<std::int32_t, std::uint32_t>> slots;
-    for (std::size_t index = loop.first; index <= loop.last; ++index) {
-        const Op& op = program_.Ops()[index];
-        if (op.code == OpCode::LineRecord) {
-            slots.emplace(op.operand, kLineCellAddress);
-        } else if (op.code >= OpCode::CallLibrary) {
-            const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
-            slots.emplace(site.calleeSlot, site.word);
-            for (std::uint32_t argument = 0; argument < site.count; ++argument)
-                slots.emplace(site.run[argument], slotWords_[static_cast<std::size_t>(site.run[argument])]);
-        }
-    }
-    for (const auto& [slot, word] : slots) {
+    for (const auto& [slot, word] : cells.slotWords) {
         c_.cmp(SlotWord(slot), word);
         stay.push_back(JumpForward(Condition::NotEqual));
     }
-    const Forward enter = JumpForward(Condition::Always);
+
+    // The known cells hold values of their precision that announce nothing
+    // when stored into; no cell of changing precision names one of them.
+    std::vector<Forward> checked;
+    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    const auto value = [](std::int32_t slot) {
+        return qword[r10 + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))];
+    };
+    for (const InPlaceCalls::KnownCell& cell : cells.known) {
+        c_.mov(rax, value(cell.slot));
+        c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
+               static_cast<std::uint8_t>(cell.precision));
+        checked.push_back(JumpForward(Condition::NotEqual));
+        if (cell.stored) {
+            c_.cmp(byte[r10 + InPlaceCalls::CellField(cell.slot, offsetof(NativeCell, announces))], 0);
+            checked.push_back(JumpForward(Condition::NotEqual));
+        }
+        for (const std::int32_t other : cells.changing) {
+            c_.cmp(rax, value(other));
+            checked.push_back(JumpForward(Condition::Equal));
+        }
+    }
+    for (const auto& [source, destination] : cells.assigns) {
+        if (!cells.IsKnown(source) || !cells.IsKnown(destination)) continue;
+        c_.mov(rax, value(source));
+        c_.cmp(rax, value(destination));
+        checked.push_back(JumpForward(Condition::Equal));
+    }
+    const Forward known = JumpForward(Condition::Always);
+    for (const Forward& jump : checked) Land(jump);
+    const Forward checkedEntry = JumpForward(Condition::Always);
     for (const Forward& jump : stay) Land(jump);
-    return enter;
+    return {checkedEntry, known};
 }
 
 void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from) {
@@ -118,8 +173,8 @@ void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop&
     forwardJumps_.emplace_back(JumpForward(condition), target);
 }
 
-const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, std::span<const std::size_t> firstVersion,
-                                              const void* announceStore) {
+const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
+                                              std::span<const std::size_t> firstVersion, const void* announceStore) {
     firstVersion_ = firstVersion;
     secondVersion_.assign(loop.last - loop.first + 1, 0);
     forwardJumps_.clear();
@@ -130,6 +185,7 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, std::span<const 
         bool wholeValue;
     };
     std::vector<Notice> notices;
+    const LoopCells cells = CellsOf(loop);
     const std::uint8_t* start = c_.getCurr();
     for (std::size_t index = loop.first; index <= loop.last; ++index) {
         secondVersion_[index - loop.first] = c_.getSize();
@@ -150,7 +206,11 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, std::span<const 
             for (std::uint32_t argument = 0; argument < site.count; ++argument)
                 c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
                        slotWords_[static_cast<std::size_t>(site.run[argument])]);
-            const InPlaceCalls::Exits& exits = inPlace_.EmitForSite(site.entry, site.run);
+            std::uint32_t known = 0;
+            for (std::uint32_t argument = 0; argument < site.count; ++argument)
+                if (cells.IsKnown(site.run[argument])) known |= 1u << argument;
+            const InPlaceCalls::Exits& exits = knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, known)
+                                                          : inPlace_.EmitForSite(site.entry, site.run);
             for (const Forward& miss : exits.misses) Land(miss, firstVersionOf(index));
             if (exits.announce) notices.push_back({*exits.announce, index, exits.wholeValue});
             if (CallsInPlaceThenJumps(op.code)) {

@@ -10,8 +10,15 @@
 // in the first version after it, since a notice may change what the cells
 // name. The first version enters the second at the loop's first op, after
 // checking the slots and the stack.
+//
+// When, besides, every cell of every call is filled with a value of the
+// precision the call works on, no value stored into announces its changes
+// and every Assign copies between two values, nothing in the loop can change
+// that either, and a version whose calls trust their cells runs instead.
 
 #include <cstddef>
+#include <map>
+#include <set>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,19 +59,39 @@ public:
     // them, merged where they overlap.
     std::vector<Loop> Find() const;
 
-    // At the loop's first op: a jump to its second version, still to come,
-    // taken when the slots hold their words of translation and the stack
-    // has room; otherwise the code goes on after the checks.
-    Forward EmitEntry(const Loop& loop);
+    // The jumps of a loop's entry to its second versions, still to come.
+    struct Entry {
+        Forward checked;  // the version whose calls check their cells
+        Forward known;    // the version whose calls trust them
+    };
 
-    // The second version of `loop`; `firstVersion` holds where the code of
+    // At the loop's first op: when the slots hold their words of
+    // translation and the stack has room, a jump to a second version: the
+    // one that trusts its cells when every cell of every call is filled
+    // with what the call works on, else the one that checks them; otherwise
+    // the code goes on after the checks.
+    Entry EmitEntry(const Loop& loop);
+
+    // A second version of `loop`; `firstVersion` holds where the code of
     // every op of the first version starts (after the entry checks at a
     // loop's first op), `announceStore` the shared code that sends a
-    // notice. Answers where the second version starts.
-    const std::uint8_t* EmitVersion(const Loop& loop, std::span<const std::size_t> firstVersion,
+    // notice. Answers where the version starts.
+    const std::uint8_t* EmitVersion(const Loop& loop, bool knownCells, std::span<const std::size_t> firstVersion,
                                     const void* announceStore);
 
 private:
+    // What a loop's calls need of the slots and the cells.
+    struct LoopCells {
+        // Slots and the words they must hold; a slot with two cannot run the loop.
+        std::set<std::pair<std::int32_t, std::uint32_t>> slotWords;
+        std::vector<InPlaceCalls::KnownCell> known;         // of one precision throughout; by slot
+        std::vector<std::int32_t> changing;                 // the other cells
+        std::vector<std::pair<std::int32_t, std::int32_t>> assigns;  // source and destination
+
+        bool IsKnown(std::int32_t slot) const;
+    };
+    LoopCells CellsOf(const Loop& loop) const;
+
     bool Qualifies(const Op& op) const;
     // A jump to op `target` from the second version of `loop`, whose ops
     // before `from` have their code.
@@ -76,6 +103,7 @@ private:
     std::span<const std::size_t> firstVersion_;
     std::vector<std::size_t> secondVersion_;                   // by op, from the loop's first
     std::vector<std::pair<Forward, std::size_t>> forwardJumps_;  // to ops of the second version
+
 };
 
 }  // namespace dorirav

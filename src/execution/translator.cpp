@@ -125,8 +125,8 @@ std::uint64_t CallSiteEntry(NativeFrame* frame, const CallSite* site, const std:
 std::size_t CodeBound(const ModelProgram& program) {
     std::size_t bytes = 4096;
     for (const Op& op : program.Ops()) bytes += 512 + 192 * std::size_t{op.count};
-    // Loops may have a second version.
-    return program.HasLoops() ? 2 * bytes : bytes;
+    // Loops may have two more versions.
+    return program.HasLoops() ? 3 * bytes : bytes;
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ public:
         const std::vector<Op>& ops = program_.Ops();
         const std::vector<bool> inLoop = OpsInLoops();
         const std::vector<LoopVersions::Loop> loops = loopVersions_.Find();
-        std::vector<CodeWriter::Forward> loopEntries;
+        std::vector<LoopVersions::Entry> loopEntries;
         bodyStarts_.resize(ops.size());
         auto nextLoop = loops.begin();
         for (std::size_t index = 0; index < ops.size(); ++index) {
@@ -164,8 +164,10 @@ public:
             EmitOp(ops[index], inLoop[index]);
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
-        for (std::size_t loop = 0; loop < loops.size(); ++loop)
-            Land(loopEntries[loop], loopVersions_.EmitVersion(loops[loop], bodyStarts_, announceStore_));
+        for (std::size_t loop = 0; loop < loops.size(); ++loop) {
+            Land(loopEntries[loop].checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_, announceStore_));
+            Land(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_, announceStore_));
+        }
         EmitColdCalls();
         EmitLineStubs();
         EmitSharedInPlaceCalls();
