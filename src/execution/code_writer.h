@@ -51,6 +51,14 @@ public:
     void Land(const Forward& jump) { Land(jump, c_.getCurr()); }
 
 protected:
+    // The model's zero flag (kept in ebp) := AL is zero; the processor's zero
+    // flag is left the same.
+    void TestAl() {
+        c_.test(c_.bl, c_.bl);
+        c_.setz(c_.al);
+        c_.movzx(c_.ebp, c_.al);
+    }
+
     Xbyak::CodeGenerator& c_;
 };
 

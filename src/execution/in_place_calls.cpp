@@ -11,7 +11,7 @@ const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
     exits_.misses.clear();
     exits_.announce.reset();
     exits_.wholeValue = false;
-    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    if (!cellsInR10_) c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     using E = LibraryEntry;
     switch (entry) {
     case E::Add: Arithmetic([this] { c_.addsd(xmm0, xmm1); }); break;
@@ -40,7 +40,7 @@ const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
 }
 
 InPlaceCalls::CellRef InPlaceCalls::Cell(std::uint32_t index, bool result) {
-    if (run_ != nullptr) return CellRef{r10, CellField(run_[index], 0)};
+    if (run_ != nullptr) return CellRef{r10, CellField(run_[index], 0), (knownCells_ >> index & 1) != 0};
     const Xbyak::Reg64 cell = result ? rdx : r8;
     c_.mov(cell.cvt32(), dword[r9 + static_cast<int>(offsetof(CallSite, cellOffsets) + 4 * index)]);
     c_.add(cell, r10);
@@ -52,11 +52,36 @@ void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, cons
     c_.mov(data, cell.Field(offsetof(NativeCell, data)));
 }
 
+void InPlaceCalls::LoadResultCell(const CellRef& cell) {
+    if (cell.known)
+        c_.mov(rdi, cell.Field(offsetof(NativeCell, data)));
+    else
+        LoadCell(cell, rsi, rdi);
+}
+
+std::vector<InPlaceCalls::KnownCell> InPlaceCalls::KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run,
+                                                                    bool& distinct) {
+    using E = LibraryEntry;
+    distinct = entry == E::Assign;
+    switch (entry) {
+    case E::Add: case E::Sub: case E::Mult: case E::Div:
+        return {{run[0], VP_DOUBLE, false}, {run[1], VP_DOUBLE, false}, {run[2], VP_DOUBLE, true}};
+    case E::LT: case E::GT: case E::GE: case E::LE: case E::NE: case E::EQ:
+        return {{run[0], VP_DOUBLE, false}, {run[1], VP_DOUBLE, false}, {run[2], VP_BYTE, true}};
+    case E::Assign: return {{run[0], VP_DOUBLE, false}, {run[1], VP_DOUBLE, true}};
+    default: return {};  // Test checks its cell itself
+    }
+}
+
 Xbyak::Address InPlaceCalls::PrecisionOf(const Xbyak::Reg64& value) const {
     return byte[value + static_cast<int>(fields_.precision)];
 }
 
 void InPlaceCalls::LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
+    if (cell.known) {
+        c_.mov(data, cell.Field(offsetof(NativeCell, data)));
+        return;
+    }
     LoadCell(cell, value, data);
     c_.cmp(PrecisionOf(value), static_cast<std::uint8_t>(VP_DOUBLE));
     Miss(Condition::NotEqual);
@@ -68,6 +93,7 @@ void InPlaceCalls::LoadDouble(std::uint32_t index, const Xbyak::Xmm& into) {
 }
 
 void InPlaceCalls::ShapeResult(const CellRef& result, ValuePrecType precision) {
+    if (result.known) return;
     c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
     const Forward shaped = JumpForward(Condition::Equal);
     c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
@@ -80,6 +106,7 @@ void InPlaceCalls::ShapeResult(const CellRef& result, ValuePrecType precision) {
 }
 
 void InPlaceCalls::AnnounceStore(const CellRef& result, bool wholeValue) {
+    if (result.known) return;
     c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
     exits_.announce = JumpForward(Condition::NotEqual);
     exits_.wholeValue = wholeValue;
@@ -90,7 +117,7 @@ void InPlaceCalls::Arithmetic(const Operation& operation) {
     LoadDouble(0, xmm0);
     LoadDouble(1, xmm1);
     const CellRef result = Cell(2, true);
-    LoadCell(result, rsi, rdi);
+    LoadResultCell(result);
     operation();
     c_.movapd(xmm2, xmm0);
     c_.subsd(xmm2, xmm2);  // NaN exactly when xmm0 is infinite or NaN
@@ -107,7 +134,7 @@ void InPlaceCalls::Comparison(const SetRelation& setRelation) {
     LoadDouble(0, xmm0);
     LoadDouble(1, xmm1);
     const CellRef result = Cell(2, true);
-    LoadCell(result, rsi, rdi);
+    LoadResultCell(result);
     c_.ucomisd(xmm0, xmm1);
     Miss(Condition::Parity);
     setRelation();
@@ -118,11 +145,17 @@ void InPlaceCalls::Comparison(const SetRelation& setRelation) {
 }
 
 void InPlaceCalls::AssignDouble() {
-    LoadDoubleCell(Cell(0, false), rax, rcx);
+    const CellRef source = Cell(0, false);
+    LoadDoubleCell(source, rax, rcx);
     const CellRef result = Cell(1, true);
     LoadDoubleCell(result, rsi, rdi);
-    c_.cmp(rax, rsi);
-    Miss(Condition::Equal);
+    // Two known cells name different values.
+    if (!source.known || !result.known) {
+        if (source.known) c_.mov(rax, source.Field(offsetof(NativeCell, value)));
+        if (result.known) c_.mov(rsi, result.Field(offsetof(NativeCell, value)));
+        c_.cmp(rax, rsi);
+        Miss(Condition::Equal);
+    }
     c_.mov(rax, qword[rcx]);
     c_.mov(qword[rdi], rax);
     c_.xor_(ebx, ebx);

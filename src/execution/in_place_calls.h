@@ -52,6 +52,30 @@ public:
         run_ = run;
         return Emit(entry);
     }
+    // The same for code that runs only while r10 holds the cells and the
+    // cells of the arguments in `known` (a bit per argument) are filled with
+    // what the form works on (see KnownCellsOfSite): the checks of those
+    // cells go, and a result into a known cell needs no new shape or notice.
+    const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, std::uint32_t known) {
+        run_ = run;
+        knownCells_ = known;
+        cellsInR10_ = true;
+        const Exits& exits = Emit(entry);
+        knownCells_ = 0;
+        cellsInR10_ = false;
+        return exits;
+    }
+
+    // What a form that trusts its cells takes for granted of a cell.
+    struct KnownCell {
+        std::int32_t slot;
+        ValuePrecType precision;
+        bool stored;  // a result: it does not announce its changes
+    };
+    // The cells of a site of `entry` on `run` and what EmitForKnownCells
+    // takes for granted of them, and whether the two cells of an Assign
+    // must name different values.
+    static std::vector<KnownCell> KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run, bool& distinct);
     // The form of `entry` as shared code for any site of it, which finds the
     // slots through the CallSite in r9.
     const Exits& EmitShared(LibraryEntry entry) {
@@ -66,6 +90,7 @@ private:
     struct CellRef {
         Xbyak::Reg64 base;
         int displacement;
+        bool known = false;  // see EmitForKnownCells
         Xbyak::Address Field(std::size_t field) const {
             return Xbyak::util::qword[base + displacement + static_cast<int>(field)];
         }
@@ -87,6 +112,10 @@ private:
     void LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;
+
+    // value (into rsi) and data (into rdi) of a result's cell; only the data
+    // when the cell is known.
+    void LoadResultCell(const CellRef& cell);
 
     // LoadCell of a cell whose value is a double scalar.
     void LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
@@ -125,6 +154,8 @@ private:
 
     const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
     const std::int32_t* run_ = nullptr;  // null in shared code
+    std::uint32_t knownCells_ = 0;       // see EmitForKnownCells
+    bool cellsInR10_ = false;
     Exits exits_;
 };
 

@@ -29,6 +29,7 @@
 #include "execution/code_writer.h"
 #include "execution/fast_entries.h"
 #include "execution/in_place_calls.h"
+#include "execution/loop_versions.h"
 #include "execution/native_program.h"
 
 namespace dorirav {
@@ -124,7 +125,8 @@ std::uint64_t CallSiteEntry(NativeFrame* frame, const CallSite* site, const std:
 std::size_t CodeBound(const ModelProgram& program) {
     std::size_t bytes = 4096;
     for (const Op& op : program.Ops()) bytes += 512 + 192 * std::size_t{op.count};
-    return bytes;
+    // Loops may have two more versions.
+    return program.HasLoops() ? 3 * bytes : bytes;
 }
 
 }  // namespace
@@ -136,6 +138,7 @@ public:
     Translator(const ModelProgram& program, std::span<const std::uint32_t> slotWords, NativeProgram& native,
                Xbyak::CodeGenerator& code)
         : CodeWriter(code), program_(program), slotWords_(slotWords), native_(native), inPlace_(code),
+          loopVersions_(code, program, slotWords),
           opStarts_(program.Ops().size()) {}
 
     void Translate() {
@@ -147,11 +150,24 @@ public:
         EmitExits();
         const std::vector<Op>& ops = program_.Ops();
         const std::vector<bool> inLoop = OpsInLoops();
+        const std::vector<LoopVersions::Loop> loops = loopVersions_.Find();
+        std::vector<LoopVersions::Entry> loopEntries;
+        bodyStarts_.resize(ops.size());
+        auto nextLoop = loops.begin();
         for (std::size_t index = 0; index < ops.size(); ++index) {
             opStarts_[index] = c_.getSize();
+            if (nextLoop != loops.end() && nextLoop->first == index) {
+                loopEntries.push_back(loopVersions_.EmitEntry(*nextLoop));
+                ++nextLoop;
+            }
+            bodyStarts_[index] = c_.getSize();
             EmitOp(ops[index], inLoop[index]);
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
+        for (std::size_t loop = 0; loop < loops.size(); ++loop) {
+            Land(loopEntries[loop].checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_, announceStore_));
+            Land(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_, announceStore_));
+        }
         EmitColdCalls();
         EmitLineStubs();
         EmitSharedInPlaceCalls();
@@ -436,8 +452,7 @@ private:
         const bool known = entry < kLibraryEntryCount && LibraryArgumentCounts()[entry] >= 0;
         const FastEntry fast = known ? FastEntryOf(static_cast<LibraryEntry>(entry)) : nullptr;
         const auto argumentCount = known ? static_cast<std::uint32_t>(LibraryArgumentCounts()[entry]) : 0;
-        const bool inPlace = known && op.count == argumentCount && InPlaceCalls::CellsReachable(run, op.count) &&
-                             HasInPlaceForm(static_cast<LibraryEntry>(entry));
+        const bool inPlace = InPlaceSite::Of(op, program_, slotWords_).has_value();
         CallSite& site = native_.sites_.emplace_back(
             CallSite{fast, run, op.count, inPlace ? std::uint32_t{op.count} : 0, 4 * argumentCount, callOffset,
                      op.offset, calleeSlot, word, known ? entry : 0, known && op.count == argumentCount});
@@ -731,13 +746,6 @@ private:
         c_.mov(byte[rax + InPlaceCalls::CellField(slot, offsetof(NativeCell, announces))], 1);
     }
 
-    // zf := AL is zero; the processor's zero flag is left the same.
-    void TestAl() {
-        c_.test(bl, bl);
-        c_.setz(al);
-        c_.movzx(ebp, al);
-    }
-
     // A jump to the op `op` names, placed once every op has its code.
     void Branch(Condition condition, const Op& op) { branches_.emplace_back(JumpForward(condition), op.operand); }
 
@@ -919,7 +927,9 @@ private:
     std::span<const std::uint32_t> slotWords_;
     NativeProgram& native_;
     InPlaceCalls inPlace_;
+    LoopVersions loopVersions_;
     std::vector<std::size_t> opStarts_;                        // code offset of each op's machine code
+    std::vector<std::size_t> bodyStarts_;                      // the same after the entry checks of a loop version
     std::vector<std::pair<Forward, std::int32_t>> branches_;  // jumps to ops, and the ops
     const std::uint8_t* exit_ = nullptr;
     const std::uint8_t* threw_ = nullptr;

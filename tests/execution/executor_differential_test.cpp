@@ -335,5 +335,111 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
     }
 }
 
+// A loop of calls done in place that leaves right after a line record,
+// whose load of the line slot is the last EAX; the exit keeps EAX in slot
+// 85. The test's jump goes on to the next instruction either way, so that
+// the plain jz after the line record sees the zero flag of the test.
+TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEax) {
+    testing::ImageAssembler code(testing::kTestSlotCount);
+    code.Place(0);
+    code.Enter();
+    code.Place(1);
+    code.SetLine(2);
+    code.Library(LibraryEntry::Sub, {testing::Slot(81), testing::Slot(82), testing::Slot(81)});
+    code.Library(LibraryEntry::GT, {testing::Slot(81), testing::Slot(83), testing::Slot(84)});
+    code.TestJz(testing::Slot(84), 3);
+    code.Place(3);
+    code.SetLine(4);
+    code.Jz(2);
+    code.Jmp(1);
+    code.Place(2);
+    code.Emit(x86::StoreEax(testing::Slot(85)));
+    code.Leave();
+    const testing::TestImage image = code.Finish(0);
+
+    std::vector<std::string> ends;
+    for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+        // A counter, 1, 0 and the comparison's result: three turns.
+        const double starts[] = {3, 1, 0, 0};
+        std::vector<std::unique_ptr<TOMEValue>> values;
+        std::vector<TOMEValue*> table;
+        for (const double start : starts) {
+            values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
+            values.back()->StoreElementAt(0, start);
+            table.push_back(values.back().get());
+        }
+        std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
+        for (std::uint32_t index = 0; index < 4; ++index) words[81 + index] = kFirstValueHandle + index;
+        ModelProgram program = ModelProgram::Decode(std::span<const std::uint8_t>(image.bytes), image.slotCount,
+                                                    std::span(&image.entry, 1));
+        program.BindLibrary(words);
+        std::int32_t line = 0;
+        Executor executor(line, kDefaultStackBytes, kind);
+        executor.TranslateEveryProgram(true);
+        ValueTableDispatch dispatch;
+        dispatch.Bind(table);
+        executor.Run(program, image.entry, words, dispatch);
+        std::string end = "eax " + std::to_string(words[85]) + ", line " + std::to_string(line);
+        for (const auto& value : values) end += ", " + ValueToText(value.get());
+        ends.push_back(end);
+    }
+    EXPECT_EQ(ends[1], ends[0]);
+    EXPECT_NE(ends[0].find("eax " + std::to_string(kLineCellAddress) + ","), std::string::npos) << ends[0];
+}
+
+// A loop whose temporary (slot 83) holds a comparison's byte and then a
+// sum's double, while slot 87 names the same value and is read as a double
+// operand: a loop version that trusted slot 87's cell to stay a double
+// would read the byte's storage as one.
+TEST(ExecutorDifferentialImages, ACellNamingAValueOfChangingPrecisionKeepsItsChecks) {
+    testing::ImageAssembler code(testing::kTestSlotCount);
+    code.Place(0);
+    code.Enter();
+    code.Place(1);
+    code.Library(LibraryEntry::LT, {testing::Slot(81), testing::Slot(82), testing::Slot(83)});
+    code.TestJz(testing::Slot(83), 2);
+    code.Library(LibraryEntry::Add, {testing::Slot(87), testing::Slot(85), testing::Slot(86)});
+    code.Library(LibraryEntry::Add, {testing::Slot(81), testing::Slot(84), testing::Slot(83)});
+    code.Library(LibraryEntry::Assign, {testing::Slot(83), testing::Slot(81)});
+    code.Jmp(1);
+    code.Place(2);
+    code.Leave();
+    const testing::TestImage image = code.Finish(0);
+
+    std::vector<std::string> ends;
+    for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+        // A counter, its limit, the temporary, 1, 0 and the copy of slot 87.
+        const double starts[] = {0, 5, 0, 1, 0, 0};
+        std::vector<std::unique_ptr<TOMEValue>> values;
+        std::vector<TOMEValue*> table;
+        for (const double start : starts) {
+            values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
+            values.back()->StoreElementAt(0, start);
+            table.push_back(values.back().get());
+        }
+        std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
+        for (std::uint32_t index = 0; index < 6; ++index) words[81 + index] = kFirstValueHandle + index;
+        words[87] = words[83];
+        ModelProgram program = ModelProgram::Decode(std::span<const std::uint8_t>(image.bytes), image.slotCount,
+                                                    std::span(&image.entry, 1));
+        program.BindLibrary(words);
+        std::int32_t line = 0;
+        Executor executor(line, kDefaultStackBytes, kind);
+        executor.TranslateEveryProgram(true);
+        ValueTableDispatch dispatch;
+        dispatch.Bind(table);
+        executor.Run(program, image.entry, words, dispatch);
+        std::string end;
+        for (const auto& value : values) end += ValueToText(value.get()) + ", ";
+        ends.push_back(end);
+    }
+    EXPECT_EQ(ends[1], ends[0]);
+    // The copy is the comparison's 1, and the counter ran to its limit.
+    EXPECT_EQ(ends[0].find("DOUBLE SCALAR 0 1 1 5.00000, "), 0u) << ends[0];
+    EXPECT_NE(ends[0].find("DOUBLE SCALAR 0 1 1 1.00000, DOUBLE SCALAR 0 1 1 0.00000, DOUBLE SCALAR 0 1 1 1.00000, "),
+              std::string::npos)
+        << ends[0];
+}
+
 }  // namespace
 }  // namespace dorirav

@@ -144,6 +144,10 @@ TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
     TOMEModel* repeater = AddCompiledModel(node, "Repeater",
                                            MainOnly("  Out = In + In;\r\n  Out = In + In;\r\n  Out = In + In;\r\n"
                                                     "  Done = Out + In;"));
+    // The same stores from a loop, whose calls all run in place.
+    TOMEModel* looper = AddCompiledModel(node, "Looper",
+                                         MainOnly("  i = 0;\r\n  while (i < 4) {\r\n    Out = In + i;\r\n"
+                                                  "    i = i + 1;\r\n  }\r\n  Done = Out + In;"));
     struct Case {
         const char* name;
         bool changesProject;
@@ -151,31 +155,33 @@ TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
     };
     const Case cases[] = {{"a passive observer", false, 0}, {"an observer that may change values", true, 0},
                           {"a change on the first notice", true, 1}, {"a change on the second notice", true, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> ends;
-        std::vector<std::vector<std::tuple<int, int, int, int>>> notices;
-        for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
-            TOMEDObject* a = AddModelled(node, "A" + std::string(ExecutorKindName(kind)) + c.name, repeater);
-            SetScalar(a, "In", 2.5);
-            ReshapingRecorder recorder(c.changesProject, DataOf(a, "Out")->Value, c.reshapeAt);
-            manager.SetObserver(&recorder);
-            engine.ChooseExecutor(kind);
-            const bool ran = Run(1);
-            manager.SetObserver(nullptr);
-            std::string end = ran ? "ran" : "failed";
-            for (const char* name : {"In", "Out", "Done"}) {
-                const TOMEValue& value = *DataOf(a, name)->Value;
-                end += std::string(" ") + name + " " + std::to_string(value.Width()) + "x" + std::to_string(value.Height());
-                for (int x = 1; x <= value.Width(); ++x) end += " " + std::to_string(value.GetElement(x, 1));
+    for (TOMEModel* model : {repeater, looper}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(model->Name + ", " + c.name);
+            std::vector<std::string> ends;
+            std::vector<std::vector<std::tuple<int, int, int, int>>> notices;
+            for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
+                TOMEDObject* a = AddModelled(node, "A" + std::string(ExecutorKindName(kind)) + c.name, model);
+                SetScalar(a, "In", 2.5);
+                ReshapingRecorder recorder(c.changesProject, DataOf(a, "Out")->Value, c.reshapeAt);
+                manager.SetObserver(&recorder);
+                engine.ChooseExecutor(kind);
+                const bool ran = Run(1);
+                manager.SetObserver(nullptr);
+                std::string end = ran ? "ran" : "failed";
+                for (const char* name : {"In", "Out", "Done"}) {
+                    const TOMEValue& value = *DataOf(a, name)->Value;
+                    end += std::string(" ") + name + " " + std::to_string(value.Width()) + "x" + std::to_string(value.Height());
+                    for (int x = 1; x <= value.Width(); ++x) end += " " + std::to_string(value.GetElement(x, 1));
+                }
+                ends.push_back(end);
+                notices.push_back(recorder.valueChanges);
+                manager.DeleteObject(a);
             }
-            ends.push_back(end);
-            notices.push_back(recorder.valueChanges);
-            manager.DeleteObject(a);
+            EXPECT_EQ(ends[0], ends[1]);
+            EXPECT_FALSE(notices[0].empty());
+            EXPECT_EQ(notices[0], notices[1]);
         }
-        EXPECT_EQ(ends[0], ends[1]);
-        EXPECT_FALSE(notices[0].empty());
-        EXPECT_EQ(notices[0], notices[1]);
     }
 }
 

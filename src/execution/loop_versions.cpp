@@ -1,0 +1,244 @@
+#include "execution/loop_versions.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "compiler/library_table.h"
+#include "execution/address_space.h"
+#include "execution/fast_entries.h"
+
+namespace dorirav {
+
+using namespace Xbyak::util;
+
+namespace {
+
+bool CallsInPlaceThenJumps(OpCode code) { return code == OpCode::CallLibraryJz || code == OpCode::CallTestJz; }
+
+Xbyak::Address SlotWord(std::int32_t slot) {
+    return dword[r12 + static_cast<int>(kSlotTableAddress + 4 * static_cast<std::uint32_t>(slot))];
+}
+
+}  // namespace
+
+std::optional<InPlaceSite> InPlaceSite::Of(const Op& op, const ModelProgram& program,
+                                           std::span<const std::uint32_t> slotWords) {
+    const std::int32_t* run = program.SlotRuns().data() + op.extra;
+    const std::int32_t calleeSlot = run[op.count];
+    const auto callee = static_cast<std::size_t>(calleeSlot);
+    if (callee >= slotWords.size()) return std::nullopt;
+    const std::uint32_t word = slotWords[callee];
+    const std::uint32_t entry = word - kLibraryBaseAddress;
+    if (entry >= kLibraryEntryCount || LibraryArgumentCounts()[entry] != op.count ||
+        !HasInPlaceForm(static_cast<LibraryEntry>(entry)) || !InPlaceCalls::CellsReachable(run, op.count))
+        return std::nullopt;
+    return InPlaceSite{run, op.count, calleeSlot, word, static_cast<LibraryEntry>(entry)};
+}
+
+bool LoopVersions::Qualifies(const Op& op) const {
+    const std::size_t opCount = program_.Ops().size();
+    const auto validTarget = [&] { return op.operand >= 0 && static_cast<std::size_t>(op.operand) < opCount; };
+    switch (op.code) {
+    case OpCode::LineRecord: return op.operand >= 0 && static_cast<std::size_t>(op.operand) < slotWords_.size();
+    case OpCode::Jz:
+    case OpCode::Jmp: return validTarget();
+    default:
+        if (op.code < OpCode::CallLibrary) return false;
+        if (CallsInPlaceThenJumps(op.code) && !validTarget()) return false;
+        const std::optional<InPlaceSite> site = InPlaceSite::Of(op, program_, slotWords_);
+        if (!site) return false;
+        for (std::uint32_t index = 0; index < site->count; ++index)
+            if (site->run[index] < 0 || static_cast<std::size_t>(site->run[index]) >= slotWords_.size()) return false;
+        return true;
+    }
+}
+
+std::vector<LoopVersions::Loop> LoopVersions::Find() const {
+    const std::vector<Op>& ops = program_.Ops();
+    std::vector<Loop> loops;
+    if (!program_.HasLoops()) return loops;
+    for (std::size_t index = 0; index < ops.size(); ++index) {
+        const Op& op = ops[index];
+        if (!JumpsWithinFunction(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) > index) continue;
+        loops.push_back({static_cast<std::size_t>(op.operand), index, 0});
+    }
+    std::sort(loops.begin(), loops.end(), [](const Loop& a, const Loop& b) { return a.first < b.first; });
+    std::vector<Loop> merged;
+    for (const Loop& loop : loops) {
+        if (!merged.empty() && loop.first <= merged.back().last)
+            merged.back().last = std::max(merged.back().last, loop.last);
+        else
+            merged.push_back(loop);
+    }
+    std::erase_if(merged, [&](Loop& loop) {
+        // The second version goes on after the loop in the first.
+        if (loop.last + 1 >= ops.size()) return true;
+        for (std::size_t index = loop.first; index <= loop.last; ++index) {
+            if (!Qualifies(ops[index])) return true;
+            loop.mostPushes = std::max<std::uint32_t>(loop.mostPushes, ops[index].count);
+        }
+        return false;
+    });
+    return merged;
+}
+
+LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
+    LoopCells cells;
+    // What the calls take for granted of each cell: its precisions, and
+    // whether it is stored into.
+    std::map<std::int32_t, std::pair<std::set<ValuePrecType>, bool>> roles;
+    for (std::size_t index = loop.first; index <= loop.last; ++index) {
+        const Op& op = program_.Ops()[index];
+        if (op.code == OpCode::LineRecord) {
+            cells.slotWords.emplace(op.operand, kLineCellAddress);
+        } else if (op.code >= OpCode::CallLibrary) {
+            const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+            cells.slotWords.emplace(site.calleeSlot, site.word);
+            for (std::uint32_t argument = 0; argument < site.count; ++argument)
+                cells.slotWords.emplace(site.run[argument], slotWords_[static_cast<std::size_t>(site.run[argument])]);
+            bool assign = false;
+            for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run, assign)) {
+                auto& [precisions, stored] = roles[cell.slot];
+                precisions.insert(cell.precision);
+                stored = stored || cell.stored;
+            }
+            if (assign) cells.assigns.emplace_back(site.run[0], site.run[1]);
+        }
+    }
+    for (const auto& [slot, role] : roles) {
+        if (role.first.size() == 1)
+            cells.known.push_back({slot, *role.first.begin(), role.second});
+        else
+            cells.changing.push_back(slot);
+    }
+    return cells;
+}
+
+bool LoopVersions::LoopCells::IsKnown(std::int32_t slot) const {
+    return std::ranges::binary_search(known, slot, {}, &InPlaceCalls::KnownCell::slot);
+}
+
+LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
+    const LoopCells cells = CellsOf(loop);
+    std::vector<Forward> stay;
+    c_.mov(eax, r14d);
+    c_.sub(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackLow))]);
+    c_.cmp(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackBytes))]);
+    stay.push_back(JumpForward(Condition::Above));
+    c_.cmp(eax, 4 * loop.mostPushes);
+    stay.push_back(JumpForward(Condition::Below));
+    for (const auto& [slot, word] : cells.slotWords) {
+        c_.cmp(SlotWord(slot), word);
+        stay.push_back(JumpForward(Condition::NotEqual));
+    }
+
+    // The known cells hold values of their precision that announce nothing
+    // when stored into; no cell of changing precision names one of them.
+    std::vector<Forward> checked;
+    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    const auto value = [](std::int32_t slot) {
+        return qword[r10 + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))];
+    };
+    for (const InPlaceCalls::KnownCell& cell : cells.known) {
+        c_.mov(rax, value(cell.slot));
+        c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
+               static_cast<std::uint8_t>(cell.precision));
+        checked.push_back(JumpForward(Condition::NotEqual));
+        if (cell.stored) {
+            c_.cmp(byte[r10 + InPlaceCalls::CellField(cell.slot, offsetof(NativeCell, announces))], 0);
+            checked.push_back(JumpForward(Condition::NotEqual));
+        }
+        for (const std::int32_t other : cells.changing) {
+            c_.cmp(rax, value(other));
+            checked.push_back(JumpForward(Condition::Equal));
+        }
+    }
+    for (const auto& [source, destination] : cells.assigns) {
+        if (!cells.IsKnown(source) || !cells.IsKnown(destination)) continue;
+        c_.mov(rax, value(source));
+        c_.cmp(rax, value(destination));
+        checked.push_back(JumpForward(Condition::Equal));
+    }
+    const Forward known = JumpForward(Condition::Always);
+    for (const Forward& jump : checked) Land(jump);
+    const Forward checkedEntry = JumpForward(Condition::Always);
+    for (const Forward& jump : stay) Land(jump);
+    return {checkedEntry, known};
+}
+
+void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from) {
+    if (target < loop.first || target > loop.last) return JumpTo(condition, c_.getCode() + firstVersion_[target]);
+    if (target < from) return JumpTo(condition, c_.getCode() + secondVersion_[target - loop.first]);
+    forwardJumps_.emplace_back(JumpForward(condition), target);
+}
+
+const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
+                                              std::span<const std::size_t> firstVersion, const void* announceStore) {
+    firstVersion_ = firstVersion;
+    secondVersion_.assign(loop.last - loop.first + 1, 0);
+    forwardJumps_.clear();
+    const auto firstVersionOf = [&](std::size_t op) { return c_.getCode() + firstVersion[op]; };
+    struct Notice {
+        Forward jump;
+        std::size_t op;
+        bool wholeValue;
+    };
+    std::vector<Notice> notices;
+    const LoopCells cells = CellsOf(loop);
+    const std::uint8_t* start = c_.getCurr();
+    for (std::size_t index = loop.first; index <= loop.last; ++index) {
+        secondVersion_[index - loop.first] = c_.getSize();
+        const Op& op = program_.Ops()[index];
+        switch (op.code) {
+        case OpCode::LineRecord:
+            // EAX is left holding the slot's word, as the first version leaves it.
+            c_.mov(ebx, kLineCellAddress);
+            c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
+            break;
+        case OpCode::Jz:
+            c_.test(ebp, ebp);
+            JumpToOp(Condition::NotEqual, static_cast<std::size_t>(op.operand), loop, index);
+            break;
+        case OpCode::Jmp: JumpToOp(Condition::Always, static_cast<std::size_t>(op.operand), loop, index); break;
+        default: {
+            const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+            for (std::uint32_t argument = 0; argument < site.count; ++argument)
+                c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
+                       slotWords_[static_cast<std::size_t>(site.run[argument])]);
+            std::uint32_t known = 0;
+            for (std::uint32_t argument = 0; argument < site.count; ++argument)
+                if (cells.IsKnown(site.run[argument])) known |= 1u << argument;
+            const InPlaceCalls::Exits& exits = knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, known)
+                                                          : inPlace_.EmitForSite(site.entry, site.run);
+            for (const Forward& miss : exits.misses) Land(miss, firstVersionOf(index));
+            if (exits.announce) notices.push_back({*exits.announce, index, exits.wholeValue});
+            if (CallsInPlaceThenJumps(op.code)) {
+                TestAl();
+                JumpToOp(Condition::Equal, static_cast<std::size_t>(op.operand), loop, index);
+            }
+            break;
+        }
+        }
+    }
+    if (program_.Ops()[loop.last].code != OpCode::Jmp && loop.last + 1 < program_.Ops().size())
+        JumpTo(Condition::Always, firstVersionOf(loop.last + 1));
+    for (const auto& [jump, target] : forwardJumps_) Land(jump, c_.getCode() + secondVersion_[target - loop.first]);
+
+    // After a notice, on in the first version.
+    for (const Notice& notice : notices) {
+        Land(notice.jump);
+        c_.mov(edx, notice.wholeValue ? 1 : 0);
+        c_.xor_(ecx, ecx);
+        c_.call(announceStore);
+        const Op& op = program_.Ops()[notice.op];
+        if (CallsInPlaceThenJumps(op.code)) {
+            TestAl();
+            JumpTo(Condition::Equal, firstVersionOf(static_cast<std::size_t>(op.operand)));
+        }
+        JumpTo(Condition::Always, firstVersionOf(notice.op + 1));
+    }
+    return start;
+}
+
+}  // namespace dorirav

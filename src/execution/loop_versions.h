@@ -1,0 +1,109 @@
+#pragma once
+// Second versions of the loops whose every op is a call done in place, a
+// line record or a jump. While the slots hold the words they held at
+// translation and the stack has room for the pushes, nothing such a loop
+// does can change either: its calls leave the stack as they found it and
+// store only into values. Its second version therefore pushes the words as
+// constants, checks no callee and no stack, and keeps ESP where it is; each
+// call still checks its cells and leaves for the first version at that op
+// when it finds no place to work in, and a call that sends a notice goes on
+// in the first version after it, since a notice may change what the cells
+// name. The first version enters the second at the loop's first op, after
+// checking the slots and the stack.
+//
+// When, besides, every cell of every call is filled with a value of the
+// precision the call works on, no value stored into announces its changes
+// and every Assign copies between two values, nothing in the loop can change
+// that either, and a version whose calls trust their cells runs instead.
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "execution/code_writer.h"
+#include "execution/executor.h"
+#include "execution/in_place_calls.h"
+
+namespace dorirav {
+
+// A fused library call that the code may do in place: a call of an entry
+// with an in-place form, by the word its callee slot held at translation,
+// with exactly the entry's arguments, from slots whose cells are in reach.
+struct InPlaceSite {
+    const std::int32_t* run;  // the pushed slots, then the callee slot
+    std::uint32_t count;
+    std::int32_t calleeSlot;
+    std::uint32_t word;
+    LibraryEntry entry;
+
+    static std::optional<InPlaceSite> Of(const Op& op, const ModelProgram& program,
+                                         std::span<const std::uint32_t> slotWords);
+};
+
+class LoopVersions : public CodeWriter {
+public:
+    struct Loop {
+        std::size_t first;  // ops, both included
+        std::size_t last;
+        std::uint32_t mostPushes;
+    };
+
+    LoopVersions(Xbyak::CodeGenerator& code, const ModelProgram& program, std::span<const std::uint32_t> slotWords)
+        : CodeWriter(code), program_(program), slotWords_(slotWords), inPlace_(code) {}
+
+    // The loops that have a second version, by the backward jumps that make
+    // them, merged where they overlap.
+    std::vector<Loop> Find() const;
+
+    // The jumps of a loop's entry to its second versions, still to come.
+    struct Entry {
+        Forward checked;  // the version whose calls check their cells
+        Forward known;    // the version whose calls trust them
+    };
+
+    // At the loop's first op: when the slots hold their words of
+    // translation and the stack has room, a jump to a second version: the
+    // one that trusts its cells when every cell of every call is filled
+    // with what the call works on, else the one that checks them; otherwise
+    // the code goes on after the checks.
+    Entry EmitEntry(const Loop& loop);
+
+    // A second version of `loop`; `firstVersion` holds where the code of
+    // every op of the first version starts (after the entry checks at a
+    // loop's first op), `announceStore` the shared code that sends a
+    // notice. Answers where the version starts.
+    const std::uint8_t* EmitVersion(const Loop& loop, bool knownCells, std::span<const std::size_t> firstVersion,
+                                    const void* announceStore);
+
+private:
+    // What a loop's calls need of the slots and the cells.
+    struct LoopCells {
+        // Slots and the words they must hold; a slot with two cannot run the loop.
+        std::set<std::pair<std::int32_t, std::uint32_t>> slotWords;
+        std::vector<InPlaceCalls::KnownCell> known;         // of one precision throughout; by slot
+        std::vector<std::int32_t> changing;                 // the other cells
+        std::vector<std::pair<std::int32_t, std::int32_t>> assigns;  // source and destination
+
+        bool IsKnown(std::int32_t slot) const;
+    };
+    LoopCells CellsOf(const Loop& loop) const;
+
+    bool Qualifies(const Op& op) const;
+    // A jump to op `target` from the second version of `loop`, whose ops
+    // before `from` have their code.
+    void JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from);
+
+    const ModelProgram& program_;
+    std::span<const std::uint32_t> slotWords_;
+    InPlaceCalls inPlace_;
+    std::span<const std::size_t> firstVersion_;
+    std::vector<std::size_t> secondVersion_;                   // by op, from the loop's first
+    std::vector<std::pair<Forward, std::size_t>> forwardJumps_;  // to ops of the second version
+
+};
+
+}  // namespace dorirav
