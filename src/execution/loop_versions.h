@@ -80,17 +80,34 @@ public:
                                     const void* announceStore);
 
 private:
+    // Precisions of values, by the slots whose cells name them.
+    using Precisions = std::map<std::int32_t, ValuePrecType>;
+
     // What a loop's calls need of the slots and the cells.
     struct LoopCells {
         // Slots and the words they must hold; a slot with two cannot run the loop.
         std::set<std::pair<std::int32_t, std::uint32_t>> slotWords;
-        std::vector<InPlaceCalls::KnownCell> known;         // of one precision throughout; by slot
-        std::vector<std::int32_t> changing;                 // the other cells
+        std::vector<InPlaceCalls::KnownCell> known;  // of one precision throughout; by slot
+        std::vector<std::int32_t> changing;          // the other cells, all stored into
         std::vector<std::pair<std::int32_t, std::int32_t>> assigns;  // source and destination
+        // The precisions of the changing cells' values as the calls on the
+        // way to each op leave them, by op from the loop's first; at the
+        // first op, those its entry checks.
+        std::vector<Precisions> before;
 
         bool IsKnown(std::int32_t slot) const;
+        // What the version that trusts its cells knows of the cells of the
+        // call at op `index` of the loop, counted from its first.
+        InPlaceCalls::KnownPrecisions KnownAt(std::size_t index, const InPlaceSite& site) const;
     };
     LoopCells CellsOf(const Loop& loop) const;
+
+    // The ops of `loop` that op `index` may go on at.
+    std::vector<std::size_t> Successors(const Loop& loop, std::size_t index) const;
+    // The precisions before each op of `loop` when it is entered with `head`
+    // known, and what the jumps back to its first op bring.
+    std::pair<std::vector<Precisions>, Precisions> Flow(const Loop& loop, const LoopCells& cells,
+                                                        const Precisions& head) const;
 
     bool Qualifies(const Op& op) const;
     // A jump to op `target` from the second version of `loop`, whose ops
