@@ -52,6 +52,10 @@ void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, cons
     c_.mov(data, cell.Field(offsetof(NativeCell, data)));
 }
 
+void InPlaceCalls::ResultZero() {
+    if (resultRead_) c_.xor_(ebx, ebx);
+}
+
 void InPlaceCalls::LoadResultCell(const CellRef& cell, ValuePrecType precision) {
     if (cell.precision == precision)
         c_.mov(rdi, cell.Field(offsetof(NativeCell, data)));
@@ -132,7 +136,7 @@ void InPlaceCalls::Arithmetic(const Operation& operation) {
     Miss(Condition::Parity);
     ShapeResult(result, VP_DOUBLE);
     c_.movsd(qword[rdi], xmm0);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, false);
 }
 
@@ -147,7 +151,7 @@ void InPlaceCalls::Comparison(const SetRelation& setRelation) {
     setRelation();
     ShapeResult(result, VP_BYTE);
     c_.mov(byte[rdi], al);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, false);
 }
 
@@ -165,7 +169,7 @@ void InPlaceCalls::AssignDouble() {
     }
     c_.mov(rax, qword[rcx]);
     c_.mov(qword[rdi], rax);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, true);
 }
 
@@ -209,7 +213,7 @@ void InPlaceCalls::TestScalar() {
         Land(tested);
     }
     c_.mov(dword[r8], edx);
-    c_.movzx(ebx, al);
+    if (resultRead_) c_.movzx(ebx, al);
 }
 
 }  // namespace dorirav

@@ -60,14 +60,19 @@ public:
     // The same for code that runs only while r10 holds the cells, no cell
     // stored into announces its changes, and the cells of different slots
     // name different values: a cell of known precision goes unchecked, and
-    // a result into one gets its new shape, if any, without a look.
-    const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, const KnownPrecisions& known) {
+    // a result into one gets its new shape, if any, without a look. Unless
+    // `resultRead`, the code that follows sets EAX before it reads it, and
+    // the entry's result is not left in ebx.
+    const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, const KnownPrecisions& known,
+                                   bool resultRead) {
         run_ = run;
         known_ = known;
         knownCells_ = true;
+        resultRead_ = resultRead;
         const Exits& exits = Emit(entry);
         known_ = {};
         knownCells_ = false;
+        resultRead_ = true;
         return exits;
     }
 
@@ -118,6 +123,9 @@ private:
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;
 
+    // The entry's result, 0, in ebx where it is read.
+    void ResultZero();
+
     // value (into rsi) and data (into rdi) of a result's cell; only the data
     // when the value is known to have the result's precision.
     void LoadResultCell(const CellRef& cell, ValuePrecType precision);
@@ -161,6 +169,7 @@ private:
     const std::int32_t* run_ = nullptr;  // null in shared code
     bool knownCells_ = false;            // see EmitForKnownCells
     KnownPrecisions known_{};
+    bool resultRead_ = true;
     Exits exits_;
 };
 

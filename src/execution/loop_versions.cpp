@@ -126,7 +126,55 @@ LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
     // follow from it.
     const Precisions back = Flow(loop, cells, {}).second;
     cells.before = Flow(loop, cells, back).first;
+    FindWhatIsRead(loop, cells);
     return cells;
+}
+
+void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
+    const std::size_t count = loop.last - loop.first + 1;
+    const std::uint32_t allWords = (1u << loop.mostPushes) - 1;
+    std::vector<std::uint32_t> wordsReadBefore(count, 0);
+    std::vector<bool> eaxReadBefore(count, false);
+    cells.wordsReadAfter.assign(count, 0);
+    cells.eaxReadAfter.assign(count, false);
+    // What is read only ever grows, so this ends.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t at = count; at-- > 0;) {
+            const std::size_t index = loop.first + at;
+            const Op& op = program_.Ops()[index];
+            std::uint32_t words = 0;
+            bool eax = false;
+            const std::vector<std::size_t> next = Successors(loop, index);
+            const bool jumps = op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code);
+            const std::size_t ways = (op.code == OpCode::Jmp ? 0 : 1) + (jumps ? 1 : 0);
+            if (next.size() < ways) {
+                words = allWords;  // a way out of the loop
+                eax = true;
+            }
+            for (const std::size_t to : next) {
+                words |= wordsReadBefore[to - loop.first];
+                eax = eax || eaxReadBefore[to - loop.first];
+            }
+            cells.wordsReadAfter[at] = words;
+            cells.eaxReadAfter[at] = eax;
+            std::uint32_t before = words;
+            bool eaxBefore = eax;
+            if (op.code >= OpCode::CallLibrary) {
+                // Its pushes come first; a miss after them leaves the deeper
+                // words to the first version.
+                before = allWords & ~((1u << op.count) - 1);
+                eaxBefore = false;
+            } else if (op.code == OpCode::LineRecord) {
+                eaxBefore = false;
+            }
+            if (before != wordsReadBefore[at] || eaxBefore != eaxReadBefore[at]) {
+                wordsReadBefore[at] = before;
+                eaxReadBefore[at] = eaxBefore;
+                changed = true;
+            }
+        }
+    }
 }
 
 std::vector<std::size_t> LoopVersions::Successors(const Loop& loop, std::size_t index) const {
@@ -283,7 +331,7 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         switch (op.code) {
         case OpCode::LineRecord:
             // EAX is left holding the slot's word, as the first version leaves it.
-            c_.mov(ebx, kLineCellAddress);
+            if (!knownCells || cells.eaxReadAfter[index - loop.first]) c_.mov(ebx, kLineCellAddress);
             c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
             break;
         case OpCode::Jz:
@@ -293,11 +341,16 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         case OpCode::Jmp: JumpToOp(Condition::Always, static_cast<std::size_t>(op.operand), loop, index); break;
         default: {
             const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+            const std::size_t at = index - loop.first;
+            // The words that what follows overwrites before it reads them
+            // need not be written.
             for (std::uint32_t argument = 0; argument < site.count; ++argument)
-                c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
-                       slotWords_[static_cast<std::size_t>(site.run[argument])]);
+                if (!knownCells || (cells.wordsReadAfter[at] >> argument & 1) != 0)
+                    c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
+                           slotWords_[static_cast<std::size_t>(site.run[argument])]);
             const InPlaceCalls::Exits& exits =
-                knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, cells.KnownAt(index - loop.first, site))
+                knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, cells.KnownAt(at, site),
+                                                        cells.eaxReadAfter[at] || CallsInPlaceThenJumps(op.code))
                            : inPlace_.EmitForSite(site.entry, site.run);
             for (const Forward& miss : exits.misses) Land(miss, firstVersionOf(index));
             if (exits.announce) notices.push_back({*exits.announce, index, exits.wholeValue});

@@ -94,6 +94,13 @@ private:
         // way to each op leave them, by op from the loop's first; at the
         // first op, those its entry checks.
         std::vector<Precisions> before;
+        // After each op, the words below ESP that the code that follows may
+        // read before writing them (bit j for the word j + 1 deep), and
+        // whether it may read EAX before setting it: what leaves the loop
+        // reads all; a call that finds no place to work in goes to the first
+        // version, which pushes its own words and sets EAX again.
+        std::vector<std::uint32_t> wordsReadAfter;
+        std::vector<bool> eaxReadAfter;
 
         bool IsKnown(std::int32_t slot) const;
         // What the version that trusts its cells knows of the cells of the
@@ -104,6 +111,8 @@ private:
 
     // The ops of `loop` that op `index` may go on at.
     std::vector<std::size_t> Successors(const Loop& loop, std::size_t index) const;
+    // Fills `wordsReadAfter` and `eaxReadAfter` of `cells`.
+    void FindWhatIsRead(const Loop& loop, LoopCells& cells) const;
     // The precisions before each op of `loop` when it is entered with `head`
     // known, and what the jumps back to its first op bring.
     std::pair<std::vector<Precisions>, Precisions> Flow(const Loop& loop, const LoopCells& cells,
