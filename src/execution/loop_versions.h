@@ -11,15 +11,20 @@
 // name. The first version enters the second at the loop's first op, after
 // checking the slots and the stack.
 //
-// When, besides, every cell of every call is filled with a value of the
-// precision the call works on, no value stored into announces its changes
-// and every Assign copies between two values, nothing in the loop can change
-// that either, and a version whose calls trust their cells runs instead.
+// When, besides, the cells whose values keep one precision throughout the
+// loop are filled with values of that precision, the cells of different
+// slots name different values and no cell stored into announces its
+// changes, nothing in the loop can change that either, and a third version
+// runs instead, whose calls trust those cells. The cells whose precision
+// changes from call to call (a temporary holding a comparison's byte, then
+// a sum) are checked only where the calls on the way to them do not tell
+// what they hold. That version also writes only the pushed words and the
+// EAX values that code after it may read before they are written again.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
