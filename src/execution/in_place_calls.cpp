@@ -11,7 +11,7 @@ const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
     exits_.misses.clear();
     exits_.announce.reset();
     exits_.wholeValue = false;
-    if (!cellsInR10_) c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    if (!knownCells_) c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     using E = LibraryEntry;
     switch (entry) {
     case E::Add: Arithmetic([this] { c_.addsd(xmm0, xmm1); }); break;
@@ -40,11 +40,11 @@ const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
 }
 
 InPlaceCalls::CellRef InPlaceCalls::Cell(std::uint32_t index, bool result) {
-    if (run_ != nullptr) return CellRef{r10, CellField(run_[index], 0), (knownCells_ >> index & 1) != 0};
+    if (run_ != nullptr) return CellRef{r10, CellField(run_[index], 0), known_.at(index)};
     const Xbyak::Reg64 cell = result ? rdx : r8;
     c_.mov(cell.cvt32(), dword[r9 + static_cast<int>(offsetof(CallSite, cellOffsets) + 4 * index)]);
     c_.add(cell, r10);
-    return CellRef{cell, 0};
+    return CellRef{cell, 0, std::nullopt};
 }
 
 void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
@@ -52,8 +52,12 @@ void InPlaceCalls::LoadCell(const CellRef& cell, const Xbyak::Reg64& value, cons
     c_.mov(data, cell.Field(offsetof(NativeCell, data)));
 }
 
-void InPlaceCalls::LoadResultCell(const CellRef& cell) {
-    if (cell.known)
+void InPlaceCalls::ResultZero() {
+    if (resultRead_) c_.xor_(ebx, ebx);
+}
+
+void InPlaceCalls::LoadResultCell(const CellRef& cell, ValuePrecType precision) {
+    if (cell.precision == precision)
         c_.mov(rdi, cell.Field(offsetof(NativeCell, data)));
     else
         LoadCell(cell, rsi, rdi);
@@ -78,7 +82,7 @@ Xbyak::Address InPlaceCalls::PrecisionOf(const Xbyak::Reg64& value) const {
 }
 
 void InPlaceCalls::LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data) {
-    if (cell.known) {
+    if (cell.precision == VP_DOUBLE) {
         c_.mov(data, cell.Field(offsetof(NativeCell, data)));
         return;
     }
@@ -93,20 +97,27 @@ void InPlaceCalls::LoadDouble(std::uint32_t index, const Xbyak::Xmm& into) {
 }
 
 void InPlaceCalls::ShapeResult(const CellRef& result, ValuePrecType precision) {
-    if (result.known) return;
-    c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
-    const Forward shaped = JumpForward(Condition::Equal);
-    c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
-    Miss(Condition::NotEqual);
+    if (result.precision == precision) return;
+    // A value known to have another precision needs its new shape; none
+    // that trusted code stores into announces it.
+    std::optional<Forward> shaped;
+    if (!result.precision) {
+        c_.cmp(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
+        shaped = JumpForward(Condition::Equal);
+    }
+    if (!knownCells_) {
+        c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
+        Miss(Condition::NotEqual);
+    }
     c_.mov(PrecisionOf(rsi), static_cast<std::uint8_t>(precision));
     c_.mov(dword[rsi + static_cast<int>(fields_.dataSize)], static_cast<std::uint32_t>(ElementWidth(precision)));
     static_assert(TOMEValue::kScalarBlockBytes == 8);
     c_.mov(qword[rdi], 0);
-    Land(shaped);
+    if (shaped) Land(*shaped);
 }
 
 void InPlaceCalls::AnnounceStore(const CellRef& result, bool wholeValue) {
-    if (result.known) return;
+    if (knownCells_) return;
     c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
     exits_.announce = JumpForward(Condition::NotEqual);
     exits_.wholeValue = wholeValue;
@@ -117,7 +128,7 @@ void InPlaceCalls::Arithmetic(const Operation& operation) {
     LoadDouble(0, xmm0);
     LoadDouble(1, xmm1);
     const CellRef result = Cell(2, true);
-    LoadResultCell(result);
+    LoadResultCell(result, VP_DOUBLE);
     operation();
     c_.movapd(xmm2, xmm0);
     c_.subsd(xmm2, xmm2);  // NaN exactly when xmm0 is infinite or NaN
@@ -125,7 +136,7 @@ void InPlaceCalls::Arithmetic(const Operation& operation) {
     Miss(Condition::Parity);
     ShapeResult(result, VP_DOUBLE);
     c_.movsd(qword[rdi], xmm0);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, false);
 }
 
@@ -134,13 +145,13 @@ void InPlaceCalls::Comparison(const SetRelation& setRelation) {
     LoadDouble(0, xmm0);
     LoadDouble(1, xmm1);
     const CellRef result = Cell(2, true);
-    LoadResultCell(result);
+    LoadResultCell(result, VP_BYTE);
     c_.ucomisd(xmm0, xmm1);
     Miss(Condition::Parity);
     setRelation();
     ShapeResult(result, VP_BYTE);
     c_.mov(byte[rdi], al);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, false);
 }
 
@@ -149,42 +160,60 @@ void InPlaceCalls::AssignDouble() {
     LoadDoubleCell(source, rax, rcx);
     const CellRef result = Cell(1, true);
     LoadDoubleCell(result, rsi, rdi);
-    // Two known cells name different values.
-    if (!source.known || !result.known) {
-        if (source.known) c_.mov(rax, source.Field(offsetof(NativeCell, value)));
-        if (result.known) c_.mov(rsi, result.Field(offsetof(NativeCell, value)));
+    // Trusted cells of two slots name different values.
+    if (!knownCells_ || run_[0] == run_[1]) {
+        if (source.precision == VP_DOUBLE) c_.mov(rax, source.Field(offsetof(NativeCell, value)));
+        if (result.precision == VP_DOUBLE) c_.mov(rsi, result.Field(offsetof(NativeCell, value)));
         c_.cmp(rax, rsi);
         Miss(Condition::Equal);
     }
     c_.mov(rax, qword[rcx]);
     c_.mov(qword[rdi], rax);
-    c_.xor_(ebx, ebx);
+    ResultZero();
     AnnounceStore(result, true);
 }
 
 void InPlaceCalls::TestScalar() {
-    LoadCell(Cell(0, false), rax, rcx);
+    const CellRef cell = Cell(0, false);
+    const bool isDouble = cell.precision == VP_DOUBLE;
+    const bool isByte = cell.precision == VP_BYTE;
+    if (isDouble || isByte)
+        c_.mov(rcx, cell.Field(offsetof(NativeCell, data)));
+    else
+        LoadCell(cell, rax, rcx);
     c_.mov(r8, reinterpret_cast<std::uintptr_t>(&library::TheLibrary().TestCalls));
     c_.mov(edx, dword[r8]);
     c_.inc(edx);
     c_.cmp(edx, library::kTestsBetweenStopChecks);
     Miss(Condition::Greater);
-    c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
-    const Forward notDouble = JumpForward(Condition::NotEqual);
-    c_.movsd(xmm0, qword[rcx]);
-    c_.xorpd(xmm1, xmm1);
-    c_.ucomisd(xmm0, xmm1);
-    Miss(Condition::Parity);
-    c_.setne(al);
-    const Forward tested = JumpForward(Condition::Always);
-    Land(notDouble);
-    c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_BYTE));
-    Miss(Condition::NotEqual);
-    c_.cmp(byte[rcx], 0);
-    c_.setne(al);
-    Land(tested);
+    const auto testDouble = [&] {
+        c_.movsd(xmm0, qword[rcx]);
+        c_.xorpd(xmm1, xmm1);
+        c_.ucomisd(xmm0, xmm1);
+        Miss(Condition::Parity);
+        c_.setne(al);
+    };
+    const auto testByte = [&] {
+        c_.cmp(byte[rcx], 0);
+        c_.setne(al);
+    };
+    if (isDouble) {
+        testDouble();
+    } else if (isByte) {
+        testByte();
+    } else {
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_DOUBLE));
+        const Forward notDouble = JumpForward(Condition::NotEqual);
+        testDouble();
+        const Forward tested = JumpForward(Condition::Always);
+        Land(notDouble);
+        c_.cmp(PrecisionOf(rax), static_cast<std::uint8_t>(VP_BYTE));
+        Miss(Condition::NotEqual);
+        testByte();
+        Land(tested);
+    }
     c_.mov(dword[r8], edx);
-    c_.movzx(ebx, al);
+    if (resultRead_) c_.movzx(ebx, al);
 }
 
 }  // namespace dorirav

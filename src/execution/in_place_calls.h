@@ -9,6 +9,7 @@
 // announced is followed by a jump to code that sends the library's notice.
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -52,17 +53,26 @@ public:
         run_ = run;
         return Emit(entry);
     }
-    // The same for code that runs only while r10 holds the cells and the
-    // cells of the arguments in `known` (a bit per argument) are filled with
-    // what the form works on (see KnownCellsOfSite): the checks of those
-    // cells go, and a result into a known cell needs no new shape or notice.
-    const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, std::uint32_t known) {
+    // The precision of the value an argument's cell names, where it is known
+    // to be filled with one; none where it is not known.
+    using KnownPrecisions = std::array<std::optional<ValuePrecType>, 3>;
+
+    // The same for code that runs only while r10 holds the cells, no cell
+    // stored into announces its changes, and the cells of different slots
+    // name different values: a cell of known precision goes unchecked, and
+    // a result into one gets its new shape, if any, without a look. Unless
+    // `resultRead`, the code that follows sets EAX before it reads it, and
+    // the entry's result is not left in ebx.
+    const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, const KnownPrecisions& known,
+                                   bool resultRead) {
         run_ = run;
-        knownCells_ = known;
-        cellsInR10_ = true;
+        known_ = known;
+        knownCells_ = true;
+        resultRead_ = resultRead;
         const Exits& exits = Emit(entry);
-        knownCells_ = 0;
-        cellsInR10_ = false;
+        known_ = {};
+        knownCells_ = false;
+        resultRead_ = true;
         return exits;
     }
 
@@ -90,7 +100,7 @@ private:
     struct CellRef {
         Xbyak::Reg64 base;
         int displacement;
-        bool known = false;  // see EmitForKnownCells
+        std::optional<ValuePrecType> precision;  // see EmitForKnownCells
         Xbyak::Address Field(std::size_t field) const {
             return Xbyak::util::qword[base + displacement + static_cast<int>(field)];
         }
@@ -113,9 +123,12 @@ private:
 
     Xbyak::Address PrecisionOf(const Xbyak::Reg64& value) const;
 
+    // The entry's result, 0, in ebx where it is read.
+    void ResultZero();
+
     // value (into rsi) and data (into rdi) of a result's cell; only the data
-    // when the cell is known.
-    void LoadResultCell(const CellRef& cell);
+    // when the value is known to have the result's precision.
+    void LoadResultCell(const CellRef& cell, ValuePrecType precision);
 
     // LoadCell of a cell whose value is a double scalar.
     void LoadDoubleCell(const CellRef& cell, const Xbyak::Reg64& value, const Xbyak::Reg64& data);
@@ -154,8 +167,9 @@ private:
 
     const TOMEValue::ScalarFieldOffsets fields_ = TOMEValue::FieldOffsets();
     const std::int32_t* run_ = nullptr;  // null in shared code
-    std::uint32_t knownCells_ = 0;       // see EmitForKnownCells
-    bool cellsInR10_ = false;
+    bool knownCells_ = false;            // see EmitForKnownCells
+    KnownPrecisions known_{};
+    bool resultRead_ = true;
     Exits exits_;
 };
 

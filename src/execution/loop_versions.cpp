@@ -16,6 +16,15 @@ namespace {
 
 bool CallsInPlaceThenJumps(OpCode code) { return code == OpCode::CallLibraryJz || code == OpCode::CallTestJz; }
 
+// What is known on both of two ways into an op.
+std::map<std::int32_t, ValuePrecType> Meet(const std::map<std::int32_t, ValuePrecType>& a,
+                                           const std::map<std::int32_t, ValuePrecType>& b) {
+    std::map<std::int32_t, ValuePrecType> both;
+    for (const auto& [slot, precision] : a)
+        if (const auto found = b.find(slot); found != b.end() && found->second == precision) both.emplace(slot, precision);
+    return both;
+}
+
 Xbyak::Address SlotWord(std::int32_t slot) {
     return dword[r12 + static_cast<int>(kSlotTableAddress + 4 * static_cast<std::uint32_t>(slot))];
 }
@@ -112,7 +121,120 @@ LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
         else
             cells.changing.push_back(slot);
     }
+    // Entered knowing nothing, the loop brings back to its first op what it
+    // leaves there on every turn; the entry checks that, and the precisions
+    // follow from it.
+    const Precisions back = Flow(loop, cells, {}).second;
+    cells.before = Flow(loop, cells, back).first;
+    FindWhatIsRead(loop, cells);
     return cells;
+}
+
+void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
+    const std::size_t count = loop.last - loop.first + 1;
+    const std::uint32_t allWords = (1u << loop.mostPushes) - 1;
+    std::vector<std::uint32_t> wordsReadBefore(count, 0);
+    std::vector<bool> eaxReadBefore(count, false);
+    cells.wordsReadAfter.assign(count, 0);
+    cells.eaxReadAfter.assign(count, false);
+    // What is read only ever grows, so this ends.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t at = count; at-- > 0;) {
+            const std::size_t index = loop.first + at;
+            const Op& op = program_.Ops()[index];
+            std::uint32_t words = 0;
+            bool eax = false;
+            const std::vector<std::size_t> next = Successors(loop, index);
+            const bool jumps = op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code);
+            const std::size_t ways = (op.code == OpCode::Jmp ? 0 : 1) + (jumps ? 1 : 0);
+            if (next.size() < ways) {
+                words = allWords;  // a way out of the loop
+                eax = true;
+            }
+            for (const std::size_t to : next) {
+                words |= wordsReadBefore[to - loop.first];
+                eax = eax || eaxReadBefore[to - loop.first];
+            }
+            cells.wordsReadAfter[at] = words;
+            cells.eaxReadAfter[at] = eax;
+            std::uint32_t before = words;
+            bool eaxBefore = eax;
+            if (op.code >= OpCode::CallLibrary) {
+                // Its pushes come first; a miss after them leaves the deeper
+                // words to the first version.
+                before = allWords & ~((1u << op.count) - 1);
+                eaxBefore = false;
+            } else if (op.code == OpCode::LineRecord) {
+                eaxBefore = false;
+            }
+            if (before != wordsReadBefore[at] || eaxBefore != eaxReadBefore[at]) {
+                wordsReadBefore[at] = before;
+                eaxReadBefore[at] = eaxBefore;
+                changed = true;
+            }
+        }
+    }
+}
+
+std::vector<std::size_t> LoopVersions::Successors(const Loop& loop, std::size_t index) const {
+    const Op& op = program_.Ops()[index];
+    std::vector<std::size_t> next;
+    if (op.code != OpCode::Jmp) next.push_back(index + 1);
+    if (op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code))
+        next.push_back(static_cast<std::size_t>(op.operand));
+    std::erase_if(next, [&](std::size_t at) { return at < loop.first || at > loop.last; });
+    return next;
+}
+
+std::pair<std::vector<LoopVersions::Precisions>, LoopVersions::Precisions> LoopVersions::Flow(
+    const Loop& loop, const LoopCells& cells, const Precisions& head) const {
+    const std::size_t count = loop.last - loop.first + 1;
+    std::vector<std::optional<Precisions>> before(count);
+    std::optional<Precisions> back;
+    before[0] = head;
+    // Known precisions only ever become fewer, so this ends.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t at = 0; at < count; ++at) {
+            if (!before[at]) continue;
+            Precisions after = *before[at];
+            const Op& op = program_.Ops()[loop.first + at];
+            if (op.code >= OpCode::CallLibrary) {
+                const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+                bool assign = false;
+                for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run, assign))
+                    if (!cells.IsKnown(cell.slot)) after[cell.slot] = cell.precision;
+            }
+            for (const std::size_t next : Successors(loop, loop.first + at)) {
+                const std::size_t to = next - loop.first;
+                if (to == 0) back = back ? Meet(*back, after) : after;
+                Precisions merged = before[to] ? Meet(*before[to], after) : after;
+                if (merged != before[to]) {
+                    before[to] = std::move(merged);
+                    changed = true;
+                }
+            }
+        }
+    }
+    std::vector<Precisions> known(count);
+    for (std::size_t at = 0; at < count; ++at)
+        if (before[at]) known[at] = *before[at];
+    return {known, back.value_or(Precisions{})};
+}
+
+InPlaceCalls::KnownPrecisions LoopVersions::LoopCells::KnownAt(std::size_t index, const InPlaceSite& site) const {
+    InPlaceCalls::KnownPrecisions precisions;
+    for (std::uint32_t argument = 0; argument < site.count && argument < precisions.size(); ++argument) {
+        const std::int32_t slot = site.run[argument];
+        const auto cell = std::ranges::lower_bound(known, slot, {}, &InPlaceCalls::KnownCell::slot);
+        if (cell != known.end() && cell->slot == slot) {
+            precisions[argument] = cell->precision;
+        } else if (const auto found = before[index].find(slot); found != before[index].end()) {
+            precisions[argument] = found->second;
+        }
+    }
+    return precisions;
 }
 
 bool LoopVersions::LoopCells::IsKnown(std::int32_t slot) const {
@@ -154,6 +276,22 @@ LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
             checked.push_back(JumpForward(Condition::Equal));
         }
     }
+    // The changing cells announce nothing, name values of their own, and
+    // have what the loop leaves them on each turn.
+    for (auto changing = cells.changing.begin(); changing != cells.changing.end(); ++changing) {
+        c_.cmp(byte[r10 + InPlaceCalls::CellField(*changing, offsetof(NativeCell, announces))], 0);
+        checked.push_back(JumpForward(Condition::NotEqual));
+        c_.mov(rax, value(*changing));
+        for (auto other = std::next(changing); other != cells.changing.end(); ++other) {
+            c_.cmp(rax, value(*other));
+            checked.push_back(JumpForward(Condition::Equal));
+        }
+        if (const auto found = cells.before[0].find(*changing); found != cells.before[0].end()) {
+            c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
+                   static_cast<std::uint8_t>(found->second));
+            checked.push_back(JumpForward(Condition::NotEqual));
+        }
+    }
     for (const auto& [source, destination] : cells.assigns) {
         if (!cells.IsKnown(source) || !cells.IsKnown(destination)) continue;
         c_.mov(rax, value(source));
@@ -193,7 +331,7 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         switch (op.code) {
         case OpCode::LineRecord:
             // EAX is left holding the slot's word, as the first version leaves it.
-            c_.mov(ebx, kLineCellAddress);
+            if (!knownCells || cells.eaxReadAfter[index - loop.first]) c_.mov(ebx, kLineCellAddress);
             c_.mov(dword[r12 + static_cast<int>(kLineCellAddress)], static_cast<std::uint32_t>(op.extra));
             break;
         case OpCode::Jz:
@@ -203,14 +341,17 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         case OpCode::Jmp: JumpToOp(Condition::Always, static_cast<std::size_t>(op.operand), loop, index); break;
         default: {
             const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
+            const std::size_t at = index - loop.first;
+            // The words that what follows overwrites before it reads them
+            // need not be written.
             for (std::uint32_t argument = 0; argument < site.count; ++argument)
-                c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
-                       slotWords_[static_cast<std::size_t>(site.run[argument])]);
-            std::uint32_t known = 0;
-            for (std::uint32_t argument = 0; argument < site.count; ++argument)
-                if (cells.IsKnown(site.run[argument])) known |= 1u << argument;
-            const InPlaceCalls::Exits& exits = knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, known)
-                                                          : inPlace_.EmitForSite(site.entry, site.run);
+                if (!knownCells || (cells.wordsReadAfter[at] >> argument & 1) != 0)
+                    c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
+                           slotWords_[static_cast<std::size_t>(site.run[argument])]);
+            const InPlaceCalls::Exits& exits =
+                knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, cells.KnownAt(at, site),
+                                                        cells.eaxReadAfter[at] || CallsInPlaceThenJumps(op.code))
+                           : inPlace_.EmitForSite(site.entry, site.run);
             for (const Forward& miss : exits.misses) Land(miss, firstVersionOf(index));
             if (exits.announce) notices.push_back({*exits.announce, index, exits.wholeValue});
             if (CallsInPlaceThenJumps(op.code)) {

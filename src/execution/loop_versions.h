@@ -11,15 +11,20 @@
 // name. The first version enters the second at the loop's first op, after
 // checking the slots and the stack.
 //
-// When, besides, every cell of every call is filled with a value of the
-// precision the call works on, no value stored into announces its changes
-// and every Assign copies between two values, nothing in the loop can change
-// that either, and a version whose calls trust their cells runs instead.
+// When, besides, the cells whose values keep one precision throughout the
+// loop are filled with values of that precision, the cells of different
+// slots name different values and no cell stored into announces its
+// changes, nothing in the loop can change that either, and a third version
+// runs instead, whose calls trust those cells. The cells whose precision
+// changes from call to call (a temporary holding a comparison's byte, then
+// a sum) are checked only where the calls on the way to them do not tell
+// what they hold. That version also writes only the pushed words and the
+// EAX values that code after it may read before they are written again.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -80,17 +85,43 @@ public:
                                     const void* announceStore);
 
 private:
+    // Precisions of values, by the slots whose cells name them.
+    using Precisions = std::map<std::int32_t, ValuePrecType>;
+
     // What a loop's calls need of the slots and the cells.
     struct LoopCells {
         // Slots and the words they must hold; a slot with two cannot run the loop.
         std::set<std::pair<std::int32_t, std::uint32_t>> slotWords;
-        std::vector<InPlaceCalls::KnownCell> known;         // of one precision throughout; by slot
-        std::vector<std::int32_t> changing;                 // the other cells
+        std::vector<InPlaceCalls::KnownCell> known;  // of one precision throughout; by slot
+        std::vector<std::int32_t> changing;          // the other cells, all stored into
         std::vector<std::pair<std::int32_t, std::int32_t>> assigns;  // source and destination
+        // The precisions of the changing cells' values as the calls on the
+        // way to each op leave them, by op from the loop's first; at the
+        // first op, those its entry checks.
+        std::vector<Precisions> before;
+        // After each op, the words below ESP that the code that follows may
+        // read before writing them (bit j for the word j + 1 deep), and
+        // whether it may read EAX before setting it: what leaves the loop
+        // reads all; a call that finds no place to work in goes to the first
+        // version, which pushes its own words and sets EAX again.
+        std::vector<std::uint32_t> wordsReadAfter;
+        std::vector<bool> eaxReadAfter;
 
         bool IsKnown(std::int32_t slot) const;
+        // What the version that trusts its cells knows of the cells of the
+        // call at op `index` of the loop, counted from its first.
+        InPlaceCalls::KnownPrecisions KnownAt(std::size_t index, const InPlaceSite& site) const;
     };
     LoopCells CellsOf(const Loop& loop) const;
+
+    // The ops of `loop` that op `index` may go on at.
+    std::vector<std::size_t> Successors(const Loop& loop, std::size_t index) const;
+    // Fills `wordsReadAfter` and `eaxReadAfter` of `cells`.
+    void FindWhatIsRead(const Loop& loop, LoopCells& cells) const;
+    // The precisions before each op of `loop` when it is entered with `head`
+    // known, and what the jumps back to its first op bring.
+    std::pair<std::vector<Precisions>, Precisions> Flow(const Loop& loop, const LoopCells& cells,
+                                                        const Precisions& head) const;
 
     bool Qualifies(const Op& op) const;
     // A jump to op `target` from the second version of `loop`, whose ops

@@ -337,23 +337,29 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
 
 // A loop of calls done in place that leaves right after a line record,
 // whose load of the line slot is the last EAX; the exit keeps EAX in slot
-// 85. The test's jump goes on to the next instruction either way, so that
-// the plain jz after the line record sees the zero flag of the test.
-TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEax) {
+// 85 and the three words below ESP, which the comparison and the test
+// pushed, in slots 86 to 88. The test's jump goes on to the next instruction either way, so
+// that the plain jz after the line record sees the zero flag of the test.
+TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEaxAndItsPushes) {
     testing::ImageAssembler code(testing::kTestSlotCount);
     code.Place(0);
     code.Enter();
     code.Place(1);
     code.SetLine(2);
-    code.Library(LibraryEntry::Sub, {testing::Slot(81), testing::Slot(82), testing::Slot(81)});
     code.Library(LibraryEntry::GT, {testing::Slot(81), testing::Slot(83), testing::Slot(84)});
     code.TestJz(testing::Slot(84), 3);
     code.Place(3);
     code.SetLine(4);
     code.Jz(2);
+    // Pushes other words than those the exit finds.
+    code.Library(LibraryEntry::Sub, {testing::Slot(81), testing::Slot(82), testing::Slot(81)});
     code.Jmp(1);
     code.Place(2);
     code.Emit(x86::StoreEax(testing::Slot(85)));
+    for (int word = 1; word <= 3; ++word) {
+        code.Emit(x86::LoadEax(Operand{OperandBase::Ebp, -4 * word}));
+        code.Emit(x86::StoreEax(testing::Slot(85 + word)));
+    }
     code.Leave();
     const testing::TestImage image = code.Finish(0);
 
@@ -379,7 +385,8 @@ TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEax) {
         ValueTableDispatch dispatch;
         dispatch.Bind(table);
         executor.Run(program, image.entry, words, dispatch);
-        std::string end = "eax " + std::to_string(words[85]) + ", line " + std::to_string(line);
+        std::string end = "eax " + std::to_string(words[85]) + ", line " + std::to_string(line) + ", pushed " +
+                          std::to_string(words[86]) + " " + std::to_string(words[87]) + " " + std::to_string(words[88]);
         for (const auto& value : values) end += ", " + ValueToText(value.get());
         ends.push_back(end);
     }
