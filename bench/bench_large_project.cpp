@@ -173,16 +173,23 @@ private:
     TOMEProjectData* data_;
 };
 
-void BM_RunOneStep(benchmark::State& state) {
-    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
+// Compiles the models of `manager`, then times runs of `steps` steps (the
+// period's own when none), each over a run period worked out afresh, with
+// `manager` installed.
+void TimeRuns(benchmark::State& state, TOMEManager& manager, std::optional<int> steps) {
     const ManagerScope installed(manager);
     for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
     for (auto _ : state) {
         state.PauseTiming();
         PrepareRunPeriod(manager, std::nullopt, std::nullopt);
+        if (steps) manager.GetRunClock().StepCount = *steps;
         state.ResumeTiming();
         if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
     }
+}
+
+void BM_RunOneStep(benchmark::State& state) {
+    TimeRuns(state, *Project(static_cast<int>(state.range(0))).manager, std::nullopt);
 }
 
 // A period of kPeriodSteps steps, as a person running a period sees it:
@@ -192,16 +199,7 @@ void BM_RunOneStep(benchmark::State& state) {
 constexpr int kPeriodSteps = 10;
 
 void BM_RunPeriod(benchmark::State& state) {
-    TOMEManager& manager = *Project(static_cast<int>(state.range(0))).manager;
-    const ManagerScope installed(manager);
-    for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
-        manager.GetRunClock().StepCount = kPeriodSteps;
-        state.ResumeTiming();
-        if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
-    }
+    TimeRuns(state, *Project(static_cast<int>(state.range(0))).manager, kPeriodSteps);
     state.counters["secondsPerStep"] =
         benchmark::Counter(kPeriodSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -218,14 +216,7 @@ void BM_RunOneStepOpened(benchmark::State& state) {
         state.SkipWithError("open failed");
         return;
     }
-    for (TOMEModel* model : manager.GetFileAccess().Models) CompileModel(manager, *model, kCompileBatch);
-    const ManagerScope installed(manager);
-    for (auto _ : state) {
-        state.PauseTiming();
-        PrepareRunPeriod(manager, std::nullopt, std::nullopt);
-        state.ResumeTiming();
-        if (!manager.GetRunEngine().RunSystem()) state.SkipWithError("run failed");
-    }
+    TimeRuns(state, manager, std::nullopt);
 }
 
 // One read per cache line of as many bytes as the import takes per object,

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <ostream>
 #include <string>
 #include <typeinfo>
@@ -295,6 +297,42 @@ TEST(ExecutorDifferentialLoops, ProgramsRepayTranslationWhenTheyLoopOrNameValues
     }
 }
 
+// What a run of a test image left: the slot words, the line, and the text
+// of each value followed by ", ".
+struct ImageEnd {
+    std::vector<std::uint32_t> words;
+    std::int32_t line = 0;
+    std::string values;
+};
+
+// Runs `image` through `kind`, translating every program, with double
+// scalars of `starts` named by slots 81 on; `nameMore` may set more slots.
+ImageEnd RunImage(const testing::TestImage& image, ExecutorKind kind, std::span<const double> starts,
+                  const std::function<void(std::vector<std::uint32_t>&)>& nameMore = {}) {
+    std::vector<std::unique_ptr<TOMEValue>> values;
+    std::vector<TOMEValue*> table;
+    for (const double start : starts) {
+        values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
+        values.back()->StoreElementAt(0, start);
+        table.push_back(values.back().get());
+    }
+    ImageEnd end;
+    end.words = testing::SlotWords(testing::kTestSlotCount);
+    for (std::size_t index = 0; index < starts.size(); ++index)
+        end.words[81 + index] = kFirstValueHandle + static_cast<std::uint32_t>(index);
+    if (nameMore) nameMore(end.words);
+    ModelProgram program = ModelProgram::Decode(std::span<const std::uint8_t>(image.bytes), image.slotCount,
+                                                std::span(&image.entry, 1));
+    program.BindLibrary(end.words);
+    Executor executor(end.line, kDefaultStackBytes, kind);
+    executor.TranslateEveryProgram(true);
+    ValueTableDispatch dispatch;
+    dispatch.Bind(table);
+    executor.Run(program, image.entry, end.words, dispatch);
+    for (const auto& value : values) end.values += ValueToText(value.get()) + ", ";
+    return end;
+}
+
 TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
     for (const bool throughFrame : {false, true}) {
         SCOPED_TRACE(throughFrame ? "through the frame" : "to the slot");
@@ -304,30 +342,10 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
             // v81, v82, v83, W (named by slot 84), counter, 1, sum, and the
             // comparison's result, which it also compares with: three turns.
             const double starts[] = {1, 2, 0, 100, 4, 1, 0, 0};
-            std::vector<std::unique_ptr<TOMEValue>> values;
-            std::vector<TOMEValue*> table;
-            for (const double start : starts) {
-                values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
-                values.back()->StoreElementAt(0, start);
-                table.push_back(values.back().get());
-            }
-            std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
-            const std::size_t slotOf[] = {81, 82, 83, 84, 85, 86, 87, 88};
-            for (std::size_t index = 0; index < std::size(slotOf); ++index)
-                words[slotOf[index]] = kFirstValueHandle + static_cast<std::uint32_t>(index);
-            words[89] = kSlotTableAddress + 4 * 81 - 8;  // EBP for which [EBP + 8] is slot 81
-            const std::span<const std::uint8_t> code(image.bytes);
-            ModelProgram program = ModelProgram::Decode(code, image.slotCount, std::span(&image.entry, 1));
-            program.BindLibrary(words);
-            std::int32_t line = 0;
-            Executor executor(line, kDefaultStackBytes, kind);
-            executor.TranslateEveryProgram(true);
-            ValueTableDispatch dispatch;
-            dispatch.Bind(table);
-            executor.Run(program, image.entry, words, dispatch);
-            std::string end = "slot 81 " + std::to_string(words[81]);
-            for (const auto& value : values) end += ", " + ValueToText(value.get());
-            ends.push_back(end);
+            const ImageEnd end = RunImage(image, kind, starts, [](std::vector<std::uint32_t>& words) {
+                words[89] = kSlotTableAddress + 4 * 81 - 8;  // EBP for which [EBP + 8] is slot 81
+            });
+            ends.push_back("slot 81 " + std::to_string(end.words[81]) + ", " + end.values);
         }
         EXPECT_EQ(ends[1], ends[0]);
         // 1 + 2, then two turns of 100 + 2.
@@ -338,8 +356,9 @@ TEST(ExecutorDifferentialImages, SlotsNamingOtherValuesWithinALoop) {
 // A loop of calls done in place that leaves right after a line record,
 // whose load of the line slot is the last EAX; the exit keeps EAX in slot
 // 85 and the three words below ESP, which the comparison and the test
-// pushed, in slots 86 to 88. The test's jump goes on to the next instruction either way, so
-// that the plain jz after the line record sees the zero flag of the test.
+// pushed, in slots 86 to 88. The test's jump goes on to the next
+// instruction either way, so that the plain jz after the line record sees
+// the zero flag of the test.
 TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEaxAndItsPushes) {
     testing::ImageAssembler code(testing::kTestSlotCount);
     code.Place(0);
@@ -367,28 +386,10 @@ TEST(ExecutorDifferentialImages, ALoopLeftAfterALineRecordLeavesItsEaxAndItsPush
     for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
         // A counter, 1, 0 and the comparison's result: three turns.
         const double starts[] = {3, 1, 0, 0};
-        std::vector<std::unique_ptr<TOMEValue>> values;
-        std::vector<TOMEValue*> table;
-        for (const double start : starts) {
-            values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
-            values.back()->StoreElementAt(0, start);
-            table.push_back(values.back().get());
-        }
-        std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
-        for (std::uint32_t index = 0; index < 4; ++index) words[81 + index] = kFirstValueHandle + index;
-        ModelProgram program = ModelProgram::Decode(std::span<const std::uint8_t>(image.bytes), image.slotCount,
-                                                    std::span(&image.entry, 1));
-        program.BindLibrary(words);
-        std::int32_t line = 0;
-        Executor executor(line, kDefaultStackBytes, kind);
-        executor.TranslateEveryProgram(true);
-        ValueTableDispatch dispatch;
-        dispatch.Bind(table);
-        executor.Run(program, image.entry, words, dispatch);
-        std::string end = "eax " + std::to_string(words[85]) + ", line " + std::to_string(line) + ", pushed " +
-                          std::to_string(words[86]) + " " + std::to_string(words[87]) + " " + std::to_string(words[88]);
-        for (const auto& value : values) end += ", " + ValueToText(value.get());
-        ends.push_back(end);
+        const ImageEnd end = RunImage(image, kind, starts);
+        ends.push_back("eax " + std::to_string(end.words[85]) + ", line " + std::to_string(end.line) + ", pushed " +
+                       std::to_string(end.words[86]) + " " + std::to_string(end.words[87]) + " " +
+                       std::to_string(end.words[88]) + ", " + end.values);
     }
     EXPECT_EQ(ends[1], ends[0]);
     EXPECT_NE(ends[0].find("eax " + std::to_string(kLineCellAddress) + ","), std::string::npos) << ends[0];
@@ -417,28 +418,9 @@ TEST(ExecutorDifferentialImages, ACellNamingAValueOfChangingPrecisionKeepsItsChe
     for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
         // A counter, its limit, the temporary, 1, 0 and the copy of slot 87.
         const double starts[] = {0, 5, 0, 1, 0, 0};
-        std::vector<std::unique_ptr<TOMEValue>> values;
-        std::vector<TOMEValue*> table;
-        for (const double start : starts) {
-            values.push_back(std::make_unique<TOMEValue>(1, VP_DOUBLE, VF_SCALAR, 1));
-            values.back()->StoreElementAt(0, start);
-            table.push_back(values.back().get());
-        }
-        std::vector<std::uint32_t> words = testing::SlotWords(testing::kTestSlotCount);
-        for (std::uint32_t index = 0; index < 6; ++index) words[81 + index] = kFirstValueHandle + index;
-        words[87] = words[83];
-        ModelProgram program = ModelProgram::Decode(std::span<const std::uint8_t>(image.bytes), image.slotCount,
-                                                    std::span(&image.entry, 1));
-        program.BindLibrary(words);
-        std::int32_t line = 0;
-        Executor executor(line, kDefaultStackBytes, kind);
-        executor.TranslateEveryProgram(true);
-        ValueTableDispatch dispatch;
-        dispatch.Bind(table);
-        executor.Run(program, image.entry, words, dispatch);
-        std::string end;
-        for (const auto& value : values) end += ValueToText(value.get()) + ", ";
-        ends.push_back(end);
+        ends.push_back(RunImage(image, kind, starts, [](std::vector<std::uint32_t>& words) {
+                           words[87] = words[83];
+                       }).values);
     }
     EXPECT_EQ(ends[1], ends[0]);
     // The copy is the comparison's 1, and the counter ran to its limit.
