@@ -63,10 +63,8 @@ void InPlaceCalls::LoadResultCell(const CellRef& cell, ValuePrecType precision) 
         LoadCell(cell, rsi, rdi);
 }
 
-std::vector<InPlaceCalls::KnownCell> InPlaceCalls::KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run,
-                                                                    bool& distinct) {
+std::vector<InPlaceCalls::KnownCell> InPlaceCalls::KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run) {
     using E = LibraryEntry;
-    distinct = entry == E::Assign;
     switch (entry) {
     case E::Add: case E::Sub: case E::Mult: case E::Div:
         return {{run[0], VP_DOUBLE, false}, {run[1], VP_DOUBLE, false}, {run[2], VP_DOUBLE, true}};

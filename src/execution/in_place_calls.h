@@ -83,9 +83,8 @@ public:
         bool stored;  // a result: it does not announce its changes
     };
     // The cells of a site of `entry` on `run` and what EmitForKnownCells
-    // takes for granted of them, and whether the two cells of an Assign
-    // must name different values.
-    static std::vector<KnownCell> KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run, bool& distinct);
+    // takes for granted of them.
+    static std::vector<KnownCell> KnownCellsOfSite(LibraryEntry entry, const std::int32_t* run);
     // The form of `entry` as shared code for any site of it, which finds the
     // slots through the CallSite in r9.
     const Exits& EmitShared(LibraryEntry entry) {

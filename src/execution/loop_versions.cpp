@@ -106,13 +106,12 @@ LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
             cells.slotWords.emplace(site.calleeSlot, site.word);
             for (std::uint32_t argument = 0; argument < site.count; ++argument)
                 cells.slotWords.emplace(site.run[argument], slotWords_[static_cast<std::size_t>(site.run[argument])]);
-            bool assign = false;
-            for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run, assign)) {
+            for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run)) {
                 auto& [precisions, stored] = roles[cell.slot];
                 precisions.insert(cell.precision);
                 stored = stored || cell.stored;
             }
-            if (assign) cells.assigns.emplace_back(site.run[0], site.run[1]);
+            if (site.entry == LibraryEntry::Assign) cells.assigns.emplace_back(site.run[0], site.run[1]);
         }
     }
     for (const auto& [slot, role] : roles) {
@@ -145,16 +144,14 @@ void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
             const Op& op = program_.Ops()[index];
             std::uint32_t words = 0;
             bool eax = false;
-            const std::vector<std::size_t> next = Successors(loop, index);
-            const bool jumps = op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code);
-            const std::size_t ways = (op.code == OpCode::Jmp ? 0 : 1) + (jumps ? 1 : 0);
-            if (next.size() < ways) {
-                words = allWords;  // a way out of the loop
-                eax = true;
-            }
-            for (const std::size_t to : next) {
-                words |= wordsReadBefore[to - loop.first];
-                eax = eax || eaxReadBefore[to - loop.first];
+            for (const std::size_t to : Successors(index)) {
+                if (loop.Holds(to)) {
+                    words |= wordsReadBefore[to - loop.first];
+                    eax = eax || eaxReadBefore[to - loop.first];
+                } else {
+                    words = allWords;  // a way out of the loop
+                    eax = true;
+                }
             }
             cells.wordsReadAfter[at] = words;
             cells.eaxReadAfter[at] = eax;
@@ -177,13 +174,12 @@ void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
     }
 }
 
-std::vector<std::size_t> LoopVersions::Successors(const Loop& loop, std::size_t index) const {
+std::vector<std::size_t> LoopVersions::Successors(std::size_t index) const {
     const Op& op = program_.Ops()[index];
     std::vector<std::size_t> next;
     if (op.code != OpCode::Jmp) next.push_back(index + 1);
     if (op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code))
         next.push_back(static_cast<std::size_t>(op.operand));
-    std::erase_if(next, [&](std::size_t at) { return at < loop.first || at > loop.last; });
     return next;
 }
 
@@ -202,11 +198,11 @@ std::pair<std::vector<LoopVersions::Precisions>, LoopVersions::Precisions> LoopV
             const Op& op = program_.Ops()[loop.first + at];
             if (op.code >= OpCode::CallLibrary) {
                 const InPlaceSite site = *InPlaceSite::Of(op, program_, slotWords_);
-                bool assign = false;
-                for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run, assign))
+                for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run))
                     if (!cells.IsKnown(cell.slot)) after[cell.slot] = cell.precision;
             }
-            for (const std::size_t next : Successors(loop, loop.first + at)) {
+            for (const std::size_t next : Successors(loop.first + at)) {
+                if (!loop.Holds(next)) continue;
                 const std::size_t to = next - loop.first;
                 if (to == 0) back = back ? Meet(*back, after) : after;
                 Precisions merged = before[to] ? Meet(*before[to], after) : after;
@@ -306,7 +302,7 @@ LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
 }
 
 void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from) {
-    if (target < loop.first || target > loop.last) return JumpTo(condition, c_.getCode() + firstVersion_[target]);
+    if (!loop.Holds(target)) return JumpTo(condition, c_.getCode() + firstVersion_[target]);
     if (target < from) return JumpTo(condition, c_.getCode() + secondVersion_[target - loop.first]);
     forwardJumps_.emplace_back(JumpForward(condition), target);
 }
@@ -323,7 +319,7 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         bool wholeValue;
     };
     std::vector<Notice> notices;
-    const LoopCells cells = CellsOf(loop);
+    const LoopCells cells = knownCells ? CellsOf(loop) : LoopCells{};
     const std::uint8_t* start = c_.getCurr();
     for (std::size_t index = loop.first; index <= loop.last; ++index) {
         secondVersion_[index - loop.first] = c_.getSize();

@@ -55,6 +55,8 @@ public:
         std::size_t first;  // ops, both included
         std::size_t last;
         std::uint32_t mostPushes;
+
+        bool Holds(std::size_t op) const { return op >= first && op <= last; }
     };
 
     LoopVersions(Xbyak::CodeGenerator& code, const ModelProgram& program, std::span<const std::uint32_t> slotWords)
@@ -114,8 +116,8 @@ private:
     };
     LoopCells CellsOf(const Loop& loop) const;
 
-    // The ops of `loop` that op `index` may go on at.
-    std::vector<std::size_t> Successors(const Loop& loop, std::size_t index) const;
+    // The ops that op `index` may go on at.
+    std::vector<std::size_t> Successors(std::size_t index) const;
     // Fills `wordsReadAfter` and `eaxReadAfter` of `cells`.
     void FindWhatIsRead(const Loop& loop, LoopCells& cells) const;
     // The precisions before each op of `loop` when it is entered with `head`
