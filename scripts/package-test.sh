@@ -67,7 +67,9 @@ installed_or_excluded /usr/share/doc/dorirav/user-guide.html || fail "the user g
 step "Manual page and completion"
 # Wide enough that no synopsis line wraps, whatever the terminal.
 export MANWIDTH=200
-shows_manual() { tr -s ' ' < "$work/manual.txt" | grep -q 'run-file MODEL.vd \[--steps N\]'; }
+# One grep on the file: under pipefail, grep -q ending a pipe early would
+# fail the writer with SIGPIPE and the check with it.
+shows_manual() { grep -Eq 'run-file +MODEL\.vd +\[--steps +N\]' "$work/manual.txt"; }
 if [ -e /usr/share/man/man1/dorirav.1 ]; then
   man -P cat dorirav > "$work/manual.txt" 2>&1 || true
   # Once more after bringing man's index up to date, should it lag the install.
