@@ -41,6 +41,11 @@ public:
         JumpTo(condition, c_.getCurr());
         return Forward{c_.getSize()};
     }
+    // A call whose target is to come, landed as a jump is.
+    Forward CallForward() {
+        c_.call(c_.getCurr());
+        return Forward{c_.getSize()};
+    }
 
     // Every jump to an address is in the near form, whose last four bytes
     // are the distance from its end.

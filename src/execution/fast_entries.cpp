@@ -212,25 +212,28 @@ std::uint32_t Array2Index(NativeFrame* frame, const std::uint8_t* top) noexcept 
     return AccessElement(frame, element, matrix, column, row, save == library::kStoreElement);
 }
 
-void FillCells(NativeFrame* frame, const CallSite& site) {
+// Fills the cell of `slot` when it is empty and the slot names a plain scalar.
+void FillCell(NativeFrame* frame, std::size_t slot) {
+    NativeCell& cell = frame->cells[slot];
+    if (cell.value != NoCellValue()) return;
     const LibraryDispatch::ValueTableView& values = *frame->valueTable;
-    for (std::uint32_t index = 0; index < site.cellCount; ++index) {
-        const auto slot = static_cast<std::size_t>(site.slots[index]);
-        NativeCell& cell = frame->cells[slot];
-        if (cell.value != NoCellValue()) continue;
-        std::uint32_t word;
-        std::memcpy(&word, frame->base + kSlotTableAddress + 4 * slot, 4);
-        const std::uint32_t handle = word - kFirstValueHandle;
-        TOMEValue* value = handle < values.count ? values.values[handle] : nullptr;
-        if (!PlainScalar(value)) continue;
-        cell.data = value->Data();
-        cell.value = reinterpret_cast<std::uint8_t*>(value);
-        cell.announces = NoticesDue(*value);
-        if (!cell.listed) {
-            cell.listed = true;
-            frame->filledCells->push_back(static_cast<std::uint32_t>(slot));
-        }
+    std::uint32_t word;
+    std::memcpy(&word, frame->base + kSlotTableAddress + 4 * slot, 4);
+    const std::uint32_t handle = word - kFirstValueHandle;
+    TOMEValue* value = handle < values.count ? values.values[handle] : nullptr;
+    if (!PlainScalar(value)) return;
+    cell.data = value->Data();
+    cell.value = reinterpret_cast<std::uint8_t*>(value);
+    cell.announces = NoticesDue(*value);
+    if (!cell.listed) {
+        cell.listed = true;
+        frame->filledCells->push_back(static_cast<std::uint32_t>(slot));
     }
+}
+
+void FillCells(NativeFrame* frame, const CallSite& site) {
+    for (std::uint32_t index = 0; index < site.cellCount; ++index)
+        FillCell(frame, static_cast<std::size_t>(site.slots[index]));
 }
 
 }  // namespace
@@ -255,6 +258,40 @@ std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValu
         else
             library::NotifyElementChanged(*value, 1, 1);
     });
+}
+
+bool EnterStretch(NativeFrame* frame, const StretchChecks* checks, std::uint32_t esp) noexcept {
+    const std::uint32_t room = esp - frame->stackLow;
+    if (room > frame->stackBytes || room < checks->pushBytes) return false;
+    for (const auto& [slot, word] : checks->slotWords) {
+        std::uint32_t held;
+        std::memcpy(&held, frame->base + kSlotTableAddress + 4 * static_cast<std::size_t>(slot), 4);
+        if (held != word) return false;
+    }
+    for (const auto& [slot, precision] : checks->known) FillCell(frame, static_cast<std::size_t>(slot));
+    for (const auto& [slot, precision] : checks->changing) FillCell(frame, static_cast<std::size_t>(slot));
+
+    const auto cell = [frame](std::int32_t slot) -> const NativeCell& { return frame->cells[slot]; };
+    const auto precisionOf = [](const NativeCell& filled) {
+        return reinterpret_cast<const TOMEValue*>(filled.value)->Precision();
+    };
+    for (const auto& [slot, precision] : checks->known) {
+        const NativeCell& known = cell(slot);
+        if (known.value == NoCellValue() || precisionOf(known) != precision) return false;
+        for (const auto& [other, otherPrecision] : checks->changing)
+            if (cell(other).value == known.value) return false;
+    }
+    for (auto changing = checks->changing.begin(); changing != checks->changing.end(); ++changing) {
+        const NativeCell& filled = cell(changing->first);
+        // An empty cell announces.
+        if (filled.announces) return false;
+        for (auto other = std::next(changing); other != checks->changing.end(); ++other)
+            if (cell(other->first).value == filled.value) return false;
+        if (changing->second && precisionOf(filled) != *changing->second) return false;
+    }
+    for (const auto& [source, destination] : checks->assigns)
+        if (cell(source).value == cell(destination).value) return false;
+    return true;
 }
 
 std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const CallSite* site) noexcept {

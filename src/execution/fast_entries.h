@@ -10,8 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "compiler/library_table.h"
+#include "model/value.h"
 
 namespace dorirav {
 
@@ -69,5 +73,25 @@ std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValu
 // also fills the cells of the site's slots, so that the next time the code
 // can do the call in place. Answers as the fast path does.
 std::uint32_t CallFastSite(NativeFrame* frame, const std::uint8_t* stackTop, const CallSite* site) noexcept;
+
+// What the entry of a straight stretch of calls done in place checks before
+// the stretch's version that trusts its cells may run (see LoopVersions).
+struct StretchChecks {
+    std::uint32_t pushBytes = 0;  // the room the stack must have below ESP
+    std::vector<std::pair<std::int32_t, std::uint32_t>> slotWords;  // slot, the word it must hold
+    // Cells that must name values of one precision, none named by a cell of
+    // changing precision.
+    std::vector<std::pair<std::int32_t, ValuePrecType>> known;
+    // Cells of changing precision: filled, announcing nothing, naming values
+    // of their own, of the precision given when there is one.
+    std::vector<std::pair<std::int32_t, std::optional<ValuePrecType>>> changing;
+    // Sources and destinations of assignments that must name different values.
+    std::vector<std::pair<std::int32_t, std::int32_t>> assigns;
+};
+
+// The entry of a stretch: fills the empty cells of its slots that name plain
+// scalars, as a call done by its fast path fills those of its own, then
+// answers whether the stretch's version may run, ESP being `esp`.
+bool EnterStretch(NativeFrame* frame, const StretchChecks* checks, std::uint32_t esp) noexcept;
 
 }  // namespace dorirav

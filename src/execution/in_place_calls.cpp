@@ -1,5 +1,6 @@
 #include "execution/in_place_calls.h"
 
+#include "execution/fast_entries.h"
 #include "runtime/library_context.h"
 #include "runtime/library_operators.h"
 
@@ -11,6 +12,9 @@ const InPlaceCalls::Exits& InPlaceCalls::Emit(LibraryEntry entry) {
     exits_.misses.clear();
     exits_.announce.reset();
     exits_.wholeValue = false;
+    exits_.emptied.reset();
+    exits_.threw.reset();
+    exits_.notice.reset();
     if (!knownCells_) c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     using E = LibraryEntry;
     switch (entry) {
@@ -115,10 +119,27 @@ void InPlaceCalls::ShapeResult(const CellRef& result, ValuePrecType precision) {
 }
 
 void InPlaceCalls::AnnounceStore(const CellRef& result, bool wholeValue) {
-    if (knownCells_) return;
+    if (notices_ == Notices::None) return;
     c_.cmp(result.Flag(offsetof(NativeCell, announces)), 0);
-    exits_.announce = JumpForward(Condition::NotEqual);
-    exits_.wholeValue = wholeValue;
+    if (notices_ == Notices::Exit) {
+        exits_.announce = JumpForward(Condition::NotEqual);
+        exits_.wholeValue = wholeValue;
+        return;
+    }
+    // The model's registers are in registers that a call keeps.
+    const Forward quiet = JumpForward(Condition::Equal);
+    c_.mov(rdi, r13);
+    c_.mov(rsi, result.Field(offsetof(NativeCell, value)));
+    c_.mov(edx, wholeValue ? 1 : 0);
+    exits_.notice = CallForward();
+    c_.cmp(eax, kFastEntryThrew);
+    exits_.threw = JumpForward(Condition::Equal);
+    // A notice that may change the project empties the cells first.
+    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    c_.mov(rax, reinterpret_cast<std::uintptr_t>(NoCellValue()));
+    c_.cmp(result.Field(offsetof(NativeCell, value)), rax);
+    exits_.emptied = JumpForward(Condition::Equal);
+    Land(quiet);
 }
 
 template <class Operation>

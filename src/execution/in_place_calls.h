@@ -37,20 +37,34 @@ public:
         return static_cast<int>(sizeof(NativeCell) * static_cast<std::size_t>(slot) + field);
     }
 
+    // How a form goes on after a store into a value that announces its
+    // changes.
+    enum class Notices {
+        Exit,    // by a jump to code that sends the notice (with rsi holding the value)
+        InLine,  // by a call of AnnounceStore, made in line where the host stack is aligned
+        None,    // no value stored into announces
+    };
+
     // What a form jumps to besides going on: the library's own path when a
-    // check fails, and, after its store, the notice of a value that
-    // announces its changes (with rsi holding that value).
+    // check fails, and its notice by Notices::Exit, or, in line, the call of
+    // AnnounceStore with its arguments in place, to be landed at code that
+    // goes on to it, and the jumps that follow a notice that emptied the
+    // cells, and one that threw.
     struct Exits {
         std::vector<Forward> misses;
         std::optional<Forward> announce;
         // The notice is that of the whole value (Assign's), not of its element.
         bool wholeValue = false;
+        std::optional<Forward> notice;
+        std::optional<Forward> emptied;
+        std::optional<Forward> threw;
     };
 
     // The form of `entry` on the arguments pushed from the slots of `run`,
     // for the code of one site.
-    const Exits& EmitForSite(LibraryEntry entry, const std::int32_t* run) {
+    const Exits& EmitForSite(LibraryEntry entry, const std::int32_t* run, Notices notices = Notices::Exit) {
         run_ = run;
+        notices_ = notices;
         return Emit(entry);
     }
     // The precision of the value an argument's cell names, where it is known
@@ -58,14 +72,15 @@ public:
     using KnownPrecisions = std::array<std::optional<ValuePrecType>, 3>;
 
     // The same for code that runs only while r10 holds the cells, no cell
-    // stored into announces its changes, and the cells of different slots
-    // name different values: a cell of known precision goes unchecked, and
-    // a result into one gets its new shape, if any, without a look. Unless
-    // `resultRead`, the code that follows sets EAX before it reads it, and
-    // the entry's result is not left in ebx.
+    // of unknown precision stored into announces its changes, and the cells
+    // of different slots name different values: a cell of known precision
+    // goes unchecked, and a result into one gets its new shape, if any,
+    // without a look. Unless `resultRead`, the code that follows sets EAX
+    // before it reads it, and the entry's result is not left in ebx.
     const Exits& EmitForKnownCells(LibraryEntry entry, const std::int32_t* run, const KnownPrecisions& known,
-                                   bool resultRead) {
+                                   bool resultRead, Notices notices) {
         run_ = run;
+        notices_ = notices;
         known_ = known;
         knownCells_ = true;
         resultRead_ = resultRead;
@@ -80,7 +95,7 @@ public:
     struct KnownCell {
         std::int32_t slot;
         ValuePrecType precision;
-        bool stored;  // a result: it does not announce its changes
+        bool stored;  // a result: in a loop, it announces nothing
     };
     // The cells of a site of `entry` on `run` and what EmitForKnownCells
     // takes for granted of them.
@@ -89,6 +104,7 @@ public:
     // slots through the CallSite in r9.
     const Exits& EmitShared(LibraryEntry entry) {
         run_ = nullptr;
+        notices_ = Notices::Exit;
         return Emit(entry);
     }
 
@@ -169,6 +185,7 @@ private:
     bool knownCells_ = false;            // see EmitForKnownCells
     KnownPrecisions known_{};
     bool resultRead_ = true;
+    Notices notices_ = Notices::Exit;
     Exits exits_;
 };
 

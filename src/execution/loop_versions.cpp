@@ -66,8 +66,7 @@ bool LoopVersions::Qualifies(const Op& op) const {
 std::vector<LoopVersions::Loop> LoopVersions::Find() const {
     const std::vector<Op>& ops = program_.Ops();
     std::vector<Loop> loops;
-    if (!program_.HasLoops()) return loops;
-    for (std::size_t index = 0; index < ops.size(); ++index) {
+    for (std::size_t index = 0; program_.HasLoops() && index < ops.size(); ++index) {
         const Op& op = ops[index];
         if (!JumpsWithinFunction(op.code) || op.operand < 0 || static_cast<std::size_t>(op.operand) > index) continue;
         loops.push_back({static_cast<std::size_t>(op.operand), index, 0});
@@ -89,7 +88,39 @@ std::vector<LoopVersions::Loop> LoopVersions::Find() const {
         }
         return false;
     });
+    std::vector<Loop> stretches = FindStretches(merged);
+    merged.insert(merged.end(), stretches.begin(), stretches.end());
+    std::sort(merged.begin(), merged.end(), [](const Loop& a, const Loop& b) { return a.first < b.first; });
     return merged;
+}
+
+std::vector<LoopVersions::Loop> LoopVersions::FindStretches(const std::vector<Loop>& loops) const {
+    // Fewer calls than this gain less than the entry's checks cost.
+    constexpr std::size_t kLeastCalls = 16;
+    const std::vector<Op>& ops = program_.Ops();
+    std::vector<Loop> stretches;
+    std::optional<Loop> stretch;
+    std::size_t calls = 0;
+    const auto close = [&] {
+        // The version goes on after the stretch in the first.
+        if (stretch && calls >= kLeastCalls && stretch->last + 1 < ops.size()) stretches.push_back(*stretch);
+        stretch.reset();
+        calls = 0;
+    };
+    auto loop = loops.begin();
+    for (std::size_t index = 0; index < ops.size(); ++index) {
+        while (loop != loops.end() && loop->last < index) ++loop;
+        if ((loop != loops.end() && loop->Holds(index)) || !Qualifies(ops[index])) {
+            close();
+            continue;
+        }
+        if (!stretch) stretch = Loop{index, index, 0, true};
+        stretch->last = index;
+        stretch->mostPushes = std::max<std::uint32_t>(stretch->mostPushes, ops[index].count);
+        if (ops[index].code >= OpCode::CallLibrary) ++calls;
+    }
+    close();
+    return stretches;
 }
 
 LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
@@ -111,7 +142,7 @@ LoopVersions::LoopCells LoopVersions::CellsOf(const Loop& loop) const {
                 precisions.insert(cell.precision);
                 stored = stored || cell.stored;
             }
-            if (site.entry == LibraryEntry::Assign) cells.assigns.emplace_back(site.run[0], site.run[1]);
+            if (site.entry == LibraryEntry::Assign) cells.assigns.emplace(site.run[0], site.run[1]);
         }
     }
     for (const auto& [slot, role] : roles) {
@@ -144,7 +175,7 @@ void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
             const Op& op = program_.Ops()[index];
             std::uint32_t words = 0;
             bool eax = false;
-            for (const std::size_t to : Successors(index)) {
+            for (const std::size_t to : SuccessorsOf(index)) {
                 if (loop.Holds(to)) {
                     words |= wordsReadBefore[to - loop.first];
                     eax = eax || eaxReadBefore[to - loop.first];
@@ -174,12 +205,12 @@ void LoopVersions::FindWhatIsRead(const Loop& loop, LoopCells& cells) const {
     }
 }
 
-std::vector<std::size_t> LoopVersions::Successors(std::size_t index) const {
+LoopVersions::Successors LoopVersions::SuccessorsOf(std::size_t index) const {
     const Op& op = program_.Ops()[index];
-    std::vector<std::size_t> next;
-    if (op.code != OpCode::Jmp) next.push_back(index + 1);
+    Successors next;
+    if (op.code != OpCode::Jmp) next.ops[next.count++] = index + 1;
     if (op.code == OpCode::Jz || op.code == OpCode::Jmp || CallsInPlaceThenJumps(op.code))
-        next.push_back(static_cast<std::size_t>(op.operand));
+        next.ops[next.count++] = static_cast<std::size_t>(op.operand);
     return next;
 }
 
@@ -201,7 +232,7 @@ std::pair<std::vector<LoopVersions::Precisions>, LoopVersions::Precisions> LoopV
                 for (const InPlaceCalls::KnownCell& cell : InPlaceCalls::KnownCellsOfSite(site.entry, site.run))
                     if (!cells.IsKnown(cell.slot)) after[cell.slot] = cell.precision;
             }
-            for (const std::size_t next : Successors(loop.first + at)) {
+            for (const std::size_t next : SuccessorsOf(loop.first + at)) {
                 if (!loop.Holds(next)) continue;
                 const std::size_t to = next - loop.first;
                 if (to == 0) back = back ? Meet(*back, after) : after;
@@ -237,8 +268,54 @@ bool LoopVersions::LoopCells::IsKnown(std::int32_t slot) const {
     return std::ranges::binary_search(known, slot, {}, &InPlaceCalls::KnownCell::slot);
 }
 
+std::vector<CodeWriter::Forward> LoopVersions::CheckKnownCells(const LoopCells& cells) {
+    std::vector<Forward> failed;
+    const auto value = [](std::int32_t slot) {
+        return qword[r10 + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))];
+    };
+    // The known cells hold values of their precision that announce nothing
+    // when stored into; no cell of changing precision names one of them.
+    for (const InPlaceCalls::KnownCell& cell : cells.known) {
+        c_.mov(rax, value(cell.slot));
+        c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
+               static_cast<std::uint8_t>(cell.precision));
+        failed.push_back(JumpForward(Condition::NotEqual));
+        if (cell.stored) {
+            c_.cmp(byte[r10 + InPlaceCalls::CellField(cell.slot, offsetof(NativeCell, announces))], 0);
+            failed.push_back(JumpForward(Condition::NotEqual));
+        }
+        for (const std::int32_t other : cells.changing) {
+            c_.cmp(rax, value(other));
+            failed.push_back(JumpForward(Condition::Equal));
+        }
+    }
+    // The changing cells announce nothing, name values of their own, and
+    // have what the loop leaves them on each turn.
+    for (auto changing = cells.changing.begin(); changing != cells.changing.end(); ++changing) {
+        c_.cmp(byte[r10 + InPlaceCalls::CellField(*changing, offsetof(NativeCell, announces))], 0);
+        failed.push_back(JumpForward(Condition::NotEqual));
+        c_.mov(rax, value(*changing));
+        for (auto other = std::next(changing); other != cells.changing.end(); ++other) {
+            c_.cmp(rax, value(*other));
+            failed.push_back(JumpForward(Condition::Equal));
+        }
+        if (const auto found = cells.before[0].find(*changing); found != cells.before[0].end()) {
+            c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
+                   static_cast<std::uint8_t>(found->second));
+            failed.push_back(JumpForward(Condition::NotEqual));
+        }
+    }
+    for (const auto& [source, destination] : cells.assigns) {
+        if (!cells.IsKnown(source) || !cells.IsKnown(destination)) continue;
+        c_.mov(rax, value(source));
+        c_.cmp(rax, value(destination));
+        failed.push_back(JumpForward(Condition::Equal));
+    }
+    return failed;
+}
+
 LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
-    const LoopCells cells = CellsOf(loop);
+    LoopCells& cells = analysed_[loop.first] = CellsOf(loop);
     std::vector<Forward> stay;
     c_.mov(eax, r14d);
     c_.sub(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackLow))]);
@@ -250,55 +327,42 @@ LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
         c_.cmp(SlotWord(slot), word);
         stay.push_back(JumpForward(Condition::NotEqual));
     }
-
-    // The known cells hold values of their precision that announce nothing
-    // when stored into; no cell of changing precision names one of them.
-    std::vector<Forward> checked;
+    Entry entry;
     c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-    const auto value = [](std::int32_t slot) {
-        return qword[r10 + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))];
-    };
-    for (const InPlaceCalls::KnownCell& cell : cells.known) {
-        c_.mov(rax, value(cell.slot));
-        c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
-               static_cast<std::uint8_t>(cell.precision));
-        checked.push_back(JumpForward(Condition::NotEqual));
-        if (cell.stored) {
-            c_.cmp(byte[r10 + InPlaceCalls::CellField(cell.slot, offsetof(NativeCell, announces))], 0);
-            checked.push_back(JumpForward(Condition::NotEqual));
-        }
-        for (const std::int32_t other : cells.changing) {
-            c_.cmp(rax, value(other));
-            checked.push_back(JumpForward(Condition::Equal));
-        }
-    }
-    // The changing cells announce nothing, name values of their own, and
-    // have what the loop leaves them on each turn.
-    for (auto changing = cells.changing.begin(); changing != cells.changing.end(); ++changing) {
-        c_.cmp(byte[r10 + InPlaceCalls::CellField(*changing, offsetof(NativeCell, announces))], 0);
-        checked.push_back(JumpForward(Condition::NotEqual));
-        c_.mov(rax, value(*changing));
-        for (auto other = std::next(changing); other != cells.changing.end(); ++other) {
-            c_.cmp(rax, value(*other));
-            checked.push_back(JumpForward(Condition::Equal));
-        }
-        if (const auto found = cells.before[0].find(*changing); found != cells.before[0].end()) {
-            c_.cmp(byte[rax + static_cast<int>(TOMEValue::FieldOffsets().precision)],
-                   static_cast<std::uint8_t>(found->second));
-            checked.push_back(JumpForward(Condition::NotEqual));
-        }
-    }
-    for (const auto& [source, destination] : cells.assigns) {
-        if (!cells.IsKnown(source) || !cells.IsKnown(destination)) continue;
-        c_.mov(rax, value(source));
-        c_.cmp(rax, value(destination));
-        checked.push_back(JumpForward(Condition::Equal));
-    }
-    const Forward known = JumpForward(Condition::Always);
-    for (const Forward& jump : checked) Land(jump);
-    const Forward checkedEntry = JumpForward(Condition::Always);
+    const std::vector<Forward> failed = CheckKnownCells(cells);
+    entry.known.push_back(JumpForward(Condition::Always));
+    for (const Forward& jump : failed) Land(jump);
+    entry.checked.push_back(JumpForward(Condition::Always));
     for (const Forward& jump : stay) Land(jump);
-    return {checkedEntry, known};
+    return entry;
+}
+
+LoopVersions::Entry LoopVersions::EmitStretchEntry(const Loop& stretch, StretchChecks& checks) {
+    const LoopCells& cells = analysed_[stretch.first] = CellsOf(stretch);
+    checks.pushBytes = 4 * stretch.mostPushes;
+    checks.slotWords.assign(cells.slotWords.begin(), cells.slotWords.end());
+    for (const InPlaceCalls::KnownCell& cell : cells.known) checks.known.emplace_back(cell.slot, cell.precision);
+    for (const std::int32_t slot : cells.changing) {
+        const auto found = cells.before[0].find(slot);
+        checks.changing.emplace_back(slot, found != cells.before[0].end() ? std::optional(found->second) : std::nullopt);
+    }
+    for (const auto& [source, destination] : cells.assigns)
+        if (cells.IsKnown(source) && cells.IsKnown(destination)) checks.assigns.emplace_back(source, destination);
+
+    // The model's registers live in registers that a call keeps, and the
+    // host stack is aligned at every op.
+    c_.mov(rdi, r13);
+    c_.mov(rsi, reinterpret_cast<std::uintptr_t>(&checks));
+    c_.mov(edx, r14d);
+    c_.mov(rax, reinterpret_cast<std::uintptr_t>(&EnterStretch));
+    c_.call(rax);
+    c_.test(al, al);
+    const Forward stay = JumpForward(Condition::Equal);
+    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
+    Entry entry;
+    entry.known.push_back(JumpForward(Condition::Always));
+    Land(stay);
+    return entry;
 }
 
 void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from) {
@@ -308,18 +372,20 @@ void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop&
 }
 
 const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
-                                              std::span<const std::size_t> firstVersion, const void* announceStore) {
+                                              std::span<const std::size_t> firstVersion) {
     firstVersion_ = firstVersion;
     secondVersion_.assign(loop.last - loop.first + 1, 0);
     forwardJumps_.clear();
     const auto firstVersionOf = [&](std::size_t op) { return c_.getCode() + firstVersion[op]; };
-    struct Notice {
-        Forward jump;
-        std::size_t op;
-        bool wholeValue;
-    };
-    std::vector<Notice> notices;
-    const LoopCells cells = knownCells ? CellsOf(loop) : LoopCells{};
+    LoopCells cells;
+    if (knownCells) {
+        const auto found = analysed_.find(loop.first);
+        cells = std::move(found->second);
+        analysed_.erase(found);
+    }
+    // Notices in line that emptied the cells, where the code goes on in the
+    // first version after a jump of its own.
+    std::vector<std::pair<Forward, std::size_t>> emptiedBeforeJumps;
     const std::uint8_t* start = c_.getCurr();
     for (std::size_t index = loop.first; index <= loop.last; ++index) {
         secondVersion_[index - loop.first] = c_.getSize();
@@ -344,12 +410,23 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
                 if (!knownCells || (cells.wordsReadAfter[at] >> argument & 1) != 0)
                     c_.mov(dword[r12 + r14 - static_cast<int>(4 * (argument + 1))],
                            slotWords_[static_cast<std::size_t>(site.run[argument])]);
-            const InPlaceCalls::Exits& exits =
-                knownCells ? inPlace_.EmitForKnownCells(site.entry, site.run, cells.KnownAt(at, site),
-                                                        cells.eaxReadAfter[at] || CallsInPlaceThenJumps(op.code))
-                           : inPlace_.EmitForSite(site.entry, site.run);
+            // A loop's version that trusts its cells stores into none that
+            // announces.
+            const InPlaceCalls::Exits exits =
+                knownCells ? forms_.EmitForKnownCells(
+                                 site.entry, site.run, site.count, cells.KnownAt(at, site),
+                                 cells.eaxReadAfter[at] || CallsInPlaceThenJumps(op.code),
+                                 loop.straight ? InPlaceCalls::Notices::InLine : InPlaceCalls::Notices::None)
+                           : forms_.EmitForSite(site.entry, site.run, site.count, InPlaceCalls::Notices::InLine);
             for (const Forward& miss : exits.misses) Land(miss, firstVersionOf(index));
-            if (exits.announce) notices.push_back({*exits.announce, index, exits.wholeValue});
+            if (exits.notice) Land(*exits.notice, noticeCall_);
+            if (exits.threw) Land(*exits.threw, threw_);
+            if (exits.emptied) {
+                if (CallsInPlaceThenJumps(op.code))
+                    emptiedBeforeJumps.emplace_back(*exits.emptied, index);
+                else
+                    Land(*exits.emptied, firstVersionOf(index + 1));
+            }
             if (CallsInPlaceThenJumps(op.code)) {
                 TestAl();
                 JumpToOp(Condition::Equal, static_cast<std::size_t>(op.operand), loop, index);
@@ -362,19 +439,13 @@ const std::uint8_t* LoopVersions::EmitVersion(const Loop& loop, bool knownCells,
         JumpTo(Condition::Always, firstVersionOf(loop.last + 1));
     for (const auto& [jump, target] : forwardJumps_) Land(jump, c_.getCode() + secondVersion_[target - loop.first]);
 
-    // After a notice, on in the first version.
-    for (const Notice& notice : notices) {
-        Land(notice.jump);
-        c_.mov(edx, notice.wholeValue ? 1 : 0);
-        c_.xor_(ecx, ecx);
-        c_.call(announceStore);
-        const Op& op = program_.Ops()[notice.op];
-        if (CallsInPlaceThenJumps(op.code)) {
-            TestAl();
-            JumpTo(Condition::Equal, firstVersionOf(static_cast<std::size_t>(op.operand)));
-        }
-        JumpTo(Condition::Always, firstVersionOf(notice.op + 1));
+    for (const auto& [jump, index] : emptiedBeforeJumps) {
+        Land(jump);
+        TestAl();
+        JumpTo(Condition::Equal, firstVersionOf(static_cast<std::size_t>(program_.Ops()[index].operand)));
+        JumpTo(Condition::Always, firstVersionOf(index + 1));
     }
+
     return start;
 }
 

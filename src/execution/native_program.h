@@ -116,6 +116,9 @@ private:
     const std::int32_t* opAt_ = nullptr;
     // The calls the code may do in place, which it names by address.
     std::vector<CallSite> sites_;
+    // What the entries of straight stretches check, which the code names by
+    // address.
+    std::vector<std::unique_ptr<StretchChecks>> stretchChecks_;
     NativeStatus (*enter_)(NativeFrame*, const void*) = nullptr;
 };
 

@@ -28,6 +28,7 @@
 
 #include "execution/code_writer.h"
 #include "execution/fast_entries.h"
+#include "execution/form_stencils.h"
 #include "execution/in_place_calls.h"
 #include "execution/loop_versions.h"
 #include "execution/native_program.h"
@@ -125,8 +126,8 @@ std::uint64_t CallSiteEntry(NativeFrame* frame, const CallSite* site, const std:
 std::size_t CodeBound(const ModelProgram& program) {
     std::size_t bytes = 4096;
     for (const Op& op : program.Ops()) bytes += 512 + 192 * std::size_t{op.count};
-    // Loops may have two more versions.
-    return program.HasLoops() ? 3 * bytes : bytes;
+    // Loops may have two more versions, straight stretches one.
+    return 3 * bytes;
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ class Translator : CodeWriter {
 public:
     Translator(const ModelProgram& program, std::span<const std::uint32_t> slotWords, NativeProgram& native,
                Xbyak::CodeGenerator& code)
-        : CodeWriter(code), program_(program), slotWords_(slotWords), native_(native), inPlace_(code),
+        : CodeWriter(code), program_(program), slotWords_(slotWords), native_(native), inPlace_(code), siteForms_(code),
           loopVersions_(code, program, slotWords),
           opStarts_(program.Ops().size()) {}
 
@@ -145,6 +146,7 @@ public:
         // Code holds the addresses of these: no reallocation after this.
         native_.opStarts_.resize(program_.Ops().size());
         native_.sites_.reserve(program_.Ops().size());
+        cold_.reserve(program_.Ops().size());
         native_.opAt_ = program_.OpAtTable();
         EmitEntry();
         EmitExits();
@@ -157,7 +159,11 @@ public:
         for (std::size_t index = 0; index < ops.size(); ++index) {
             opStarts_[index] = c_.getSize();
             if (nextLoop != loops.end() && nextLoop->first == index) {
-                loopEntries.push_back(loopVersions_.EmitEntry(*nextLoop));
+                loopEntries.push_back(
+                    nextLoop->straight
+                        ? loopVersions_.EmitStretchEntry(
+                              *nextLoop, *native_.stretchChecks_.emplace_back(std::make_unique<StretchChecks>()))
+                        : loopVersions_.EmitEntry(*nextLoop));
                 ++nextLoop;
             }
             bodyStarts_[index] = c_.getSize();
@@ -165,8 +171,12 @@ public:
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         for (std::size_t loop = 0; loop < loops.size(); ++loop) {
-            Land(loopEntries[loop].checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_, announceStore_));
-            Land(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_, announceStore_));
+            const auto landAll = [this](const std::vector<Forward>& jumps, const std::uint8_t* target) {
+                for (const Forward& jump : jumps) Land(jump, target);
+            };
+            if (!loops[loop].straight)
+                landAll(loopEntries[loop].checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_));
+            landAll(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_));
         }
         EmitColdCalls();
         EmitLineStubs();
@@ -247,6 +257,14 @@ private:
         EmitFastSiteCall();
         EmitAnnounceStore();
         EmitCallSite();
+        // Calls from the many sites of in-line notices go to one jump on:
+        // the processor foresees a call to near code at once, and learns
+        // the one jump away soon, where a far call from each site would be
+        // foreseen only once that site had run.
+        const std::uint8_t* noticeCall = c_.getCurr();
+        c_.mov(rax, reinterpret_cast<std::uintptr_t>(&AnnounceStore));
+        c_.jmp(rax);
+        loopVersions_.UseSharedCode(threw_, noticeCall);
     }
 
     // Pushes a register (not eax or ecx) or an immediate.
@@ -481,7 +499,8 @@ private:
         if (inPlace) {
             const std::size_t fastPath =
                 NewColdCall(ColdCall{ColdCall::Kind::FastSite, reinterpret_cast<std::uintptr_t>(&site), 0, 0});
-            const InPlaceCalls::Exits& exits = inPlace_.EmitForSite(static_cast<LibraryEntry>(entry), run);
+            const InPlaceCalls::Exits exits = siteForms_.EmitForSite(static_cast<LibraryEntry>(entry), run, op.count,
+                                                                      InPlaceCalls::Notices::Exit);
             for (const Forward& miss : exits.misses) coldJumps_.emplace_back(miss, fastPath);
             if (exits.announce) {
                 const std::size_t announce =
@@ -926,7 +945,8 @@ private:
     const ModelProgram& program_;
     std::span<const std::uint32_t> slotWords_;
     NativeProgram& native_;
-    InPlaceCalls inPlace_;
+    InPlaceCalls inPlace_;  // the shared forms
+    FormStencils siteForms_;
     LoopVersions loopVersions_;
     std::vector<std::size_t> opStarts_;                        // code offset of each op's machine code
     std::vector<std::size_t> bodyStarts_;                      // the same after the entry checks of a loop version

@@ -176,6 +176,22 @@ const ModelCase kModels[] = {
      "function Main() {\nfor (i = 0; i < 300; i++) { B = B + 1; C = (B > 100) + (B < 50); D = D + C * 2; }\n"
      "return B;\n}",
      {{"B", 10}}},
+    // Straight code long enough for machine code to run it as one stretch
+    // that trusts its cells, and the same meeting what only the library may
+    // handle, or a value that is not a plain scalar.
+    {"LongStraightStretch",
+     "function Main() {\nA = X + 1;\nB = A * 2;\nC = B - X;\nD = (A > B) + (C < X);\nE = D * A + B / 4;\n"
+     "if (E > 10) F = E - 10; else F = 10 - E;\nG = F * F + A - B;\nH = (G >= 0) * G;\nI = H / 3 + E;\n"
+     "J = I - A * B;\nreturn J;\n}",
+     {{"X", 3}}},
+    {"StraightStretchMeetingFaults",
+     "function Main() {\nA = X + 1;\nB = A * 2;\nC = B - X;\nD = C / Z;\nE = D + 1;\nF = X * X;\nF = F * F;\n"
+     "G = F * F;\nH = G + A;\nI = H - B;\nJ = I * 2;\nreturn J;\n}",
+     {{"X", 1e100}}},
+    {"StraightStretchBesideAMatrix",
+     "function Main() {\nCreateMatrix(M, 1, 2, DOUBLE, ERASE);\nA = X + 1;\nB = A * 2;\nN = M + A;\nC = B - X;\n"
+     "D = C * A;\nE = D + B;\nF = E - A;\nG = F * 2;\nH = G + C;\nreturn H;\n}",
+     {{"X", 2}}},
 };
 
 void PrintTo(const ModelCase& model, std::ostream* out) { *out << model.name; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <tuple>
 
 #include "model/calendar.h"
@@ -113,17 +114,20 @@ TEST_F(RunEngineTest, ModelsRunAsThePreferenceSaysUnlessAWayWasChosen) {
 }
 
 // Records the changes announced of values, as NoticeRecorder does; may also
-// make the value `watched` a 3 x 1 matrix when it has changed `reshapeAt`
-// times.
+// make the value `watched` a 3 x 1 matrix, or throw, when it has changed
+// `reshapeAt` or `throwAt` times.
 class ReshapingRecorder final : public ProjectObserver {
 public:
-    ReshapingRecorder(bool changesProject, TOMEValue* watched, int reshapeAt)
-        : changesProject_(changesProject), watched_(watched), reshapeAt_(reshapeAt) {}
+    ReshapingRecorder(bool changesProject, TOMEValue* watched, int reshapeAt, int throwAt)
+        : changesProject_(changesProject), watched_(watched), reshapeAt_(reshapeAt), throwAt_(throwAt) {}
 
     void ProjectChanged(const ChangeNotice& notice) override {
         if (dynamic_cast<const TOMEValue*>(notice.item) == nullptr) return;
         valueChanges.emplace_back(notice.operation, notice.kind, notice.column, notice.row);
-        if (notice.item == watched_ && ++seen_ == reshapeAt_) watched_->Resize(3, 1);
+        if (notice.item != watched_) return;
+        ++seen_;
+        if (seen_ == reshapeAt_) watched_->Resize(3, 1);
+        if (seen_ == throwAt_) throw std::runtime_error("the view failed");
     }
     void CommitEdits() override {}
     void ModifiedChanged() override {}
@@ -135,15 +139,18 @@ private:
     bool changesProject_;
     TOMEValue* watched_;
     int reshapeAt_;
+    int throwAt_;
     int seen_ = 0;
 };
 
 // Stores into data values announce them, and code that handles a notice may
-// change any value: the model must go on with the values as they are then.
+// change any value, or throw: the model must go on with the values as they
+// are then, or end as the library ends it.
 TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
-    TOMEModel* repeater = AddCompiledModel(node, "Repeater",
-                                           MainOnly("  Out = In + In;\r\n  Out = In + In;\r\n  Out = In + In;\r\n"
-                                                    "  Done = Out + In;"));
+    // Long enough to be run as one stretch of calls done in place.
+    std::string repeated;
+    for (int statement = 0; statement < 7; ++statement) repeated += "  Out = In + In;\r\n";
+    TOMEModel* repeater = AddCompiledModel(node, "Repeater", MainOnly(repeated + "  Done = Out + In;"));
     // The same stores from a loop, whose calls all run in place.
     TOMEModel* looper = AddCompiledModel(node, "Looper",
                                          MainOnly("  i = 0;\r\n  while (i < 4) {\r\n    Out = In + i;\r\n"
@@ -152,9 +159,13 @@ TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
         const char* name;
         bool changesProject;
         int reshapeAt;  // 0: never
+        int throwAt;    // 0: never
     };
-    const Case cases[] = {{"a passive observer", false, 0}, {"an observer that may change values", true, 0},
-                          {"a change on the first notice", true, 1}, {"a change on the second notice", true, 2}};
+    const Case cases[] = {{"a passive observer", false, 0, 0},
+                          {"an observer that may change values", true, 0, 0},
+                          {"a change on the first notice", true, 1, 0},
+                          {"a change on the second notice", true, 2, 0},
+                          {"a passive observer that throws", false, 0, 3}};
     for (TOMEModel* model : {repeater, looper}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(model->Name + ", " + c.name);
@@ -163,7 +174,7 @@ TEST_F(RunEngineTest, ChangesMadeWhileNoticesAreHandledReachTheModelEitherWay) {
             for (const ExecutorKind kind : {ExecutorKind::Interpret, ExecutorKind::Native}) {
                 TOMEDObject* a = AddModelled(node, "A" + std::string(ExecutorKindName(kind)) + c.name, model);
                 SetScalar(a, "In", 2.5);
-                ReshapingRecorder recorder(c.changesProject, DataOf(a, "Out")->Value, c.reshapeAt);
+                ReshapingRecorder recorder(c.changesProject, DataOf(a, "Out")->Value, c.reshapeAt, c.throwAt);
                 manager.SetObserver(&recorder);
                 engine.ChooseExecutor(kind);
                 const bool ran = Run(1);
