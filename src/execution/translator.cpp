@@ -147,6 +147,8 @@ public:
         native_.opStarts_.resize(program_.Ops().size());
         native_.sites_.reserve(program_.Ops().size());
         cold_.reserve(program_.Ops().size());
+        coldJumps_.reserve(program_.Ops().size());
+        sharedInPlaceCalls_.reserve(program_.Ops().size());
         native_.opAt_ = program_.OpAtTable();
         EmitEntry();
         EmitExits();
