@@ -228,6 +228,12 @@ struct IniFile::Store {
         std::uint32_t firstKey = kNone;
         std::uint32_t lastKey = kNone;
         std::uint32_t keyCount = 0;  // erased ones too
+        // The highest number a key of the section was spelled as, or kNone.
+        std::uint32_t highestNumber = kNone;
+        // The first of the keys at the end of an indexed section that are not
+        // yet in keyIndex, or kNone: they are filed when the section is next
+        // searched.
+        mutable std::uint32_t firstUnfiled = kNone;
         bool erased = false;
     };
     struct KeyEntry {
@@ -255,7 +261,7 @@ struct IniFile::Store {
     // The keys of sections with many, filed under the key's name and its
     // section's position. A few keys are found faster by looking at each:
     // they lie side by side, where a hashed look-up would miss the cache.
-    HashIndex keyIndex;
+    mutable HashIndex keyIndex;
     static constexpr std::uint32_t kIndexedKeyCount = 8;
 
     bool KeysIndexed(std::uint32_t section) const { return sections[section].keyCount >= kIndexedKeyCount; }
@@ -265,18 +271,40 @@ struct IniFile::Store {
         return FoldedHash(name, section + 1);
     }
 
+    // The number a key is spelled as in its one decimal form: digits with
+    // no leading zero, at most nine of them.
+    static std::optional<std::uint32_t> KeyNumber(std::string_view name) {
+        if (name.empty() || name.size() > 9 || (name.front() == '0' && name.size() > 1)) return std::nullopt;
+        std::uint32_t number = 0;
+        for (const char c : name) {
+            if (c < '0' || c > '9') return std::nullopt;
+            number = number * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        return number;
+    }
+
     std::uint32_t FindSection(std::string_view name) const {
         return sectionIndex.Find(SectionHash(name), [&](std::uint32_t at) {
             return SameIgnoringCase(sections[at].name, name);
         });
     }
 
+    // Puts the keys of the section that are not yet in keyIndex there.
+    void FileKeys(std::uint32_t section) const {
+        const SectionEntry& entry = sections[section];
+        for (std::uint32_t key = entry.firstUnfiled; key != kNone; key = keys[key].next)
+            if (!keys[key].erased) keyIndex.Insert(KeyHash(section, keys[key].name), key);
+        entry.firstUnfiled = kNone;
+    }
+
     std::uint32_t FindKey(std::uint32_t section, std::string_view name) const {
         if (section == kNone) return kNone;
-        if (KeysIndexed(section))
+        if (KeysIndexed(section)) {
+            FileKeys(section);
             return keyIndex.Find(KeyHash(section, name), [&](std::uint32_t at) {
                 return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
             });
+        }
         for (std::uint32_t key = sections[section].firstKey; key != kNone; key = keys[key].next)
             if (!keys[key].erased && SameIgnoringCase(keys[key].name, name)) return key;
         return kNone;
@@ -301,28 +329,42 @@ struct IniFile::Store {
     // `comment`, a known one keeps its place, spelling and comment.
     void SetValue(std::uint32_t section, std::string_view name, std::string_view value, std::uint32_t comment) {
         const auto position = static_cast<std::uint32_t>(keys.size());
-        const std::uint32_t found =
-            KeysIndexed(section) ? keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
-                return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
-            })
-                                 : FindKey(section, name);
-        if (found != kNone && found != position) {
-            keys[found].value = value;
-            return;
+        SectionEntry& owner = sections[section];
+        // A key spelled as a number above that of every key of its section
+        // before it is new there, as no other spelling names that number.
+        // The records of a domain file are numbered so; their keys are not
+        // looked for, and join the index only if the section is searched.
+        const std::optional<std::uint32_t> number = KeyNumber(name);
+        const bool provenNew = number && (owner.highestNumber == kNone || *number > owner.highestNumber);
+        if (provenNew) {
+            owner.highestNumber = *number;
+        } else {
+            const std::uint32_t found =
+                KeysIndexed(section)
+                    ? (FileKeys(section), keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
+                          return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
+                      }))
+                    : FindKey(section, name);
+            if (found != kNone && found != position) {
+                keys[found].value = value;
+                return;
+            }
         }
         keys.push_back({name, value, section, comment});
-        SectionEntry& owner = sections[section];
         (owner.lastKey == kNone ? owner.firstKey : keys[owner.lastKey].next) = position;
         owner.lastKey = position;
         if (++owner.keyCount == kIndexedKeyCount)
-            ForEachKey(section, [&](const KeyEntry& key) {
-                keyIndex.Insert(KeyHash(section, key.name), static_cast<std::uint32_t>(&key - keys.data()));
-            });
+            owner.firstUnfiled = owner.firstKey;
+        else if (provenNew && KeysIndexed(section) && owner.firstUnfiled == kNone)
+            owner.firstUnfiled = position;
     }
 
     void EraseKey(std::uint32_t key) {
         KeyEntry& entry = keys[key];
-        if (KeysIndexed(entry.section)) keyIndex.Erase(KeyHash(entry.section, entry.name), key);
+        if (KeysIndexed(entry.section)) {
+            FileKeys(entry.section);
+            keyIndex.Erase(KeyHash(entry.section, entry.name), key);
+        }
         entry.erased = true;
     }
 
@@ -501,6 +543,7 @@ void IniFile::Load(std::string&& text) {
     store->text = std::move(text);
     store->Parse();
     store_ = std::move(store);
+    lastSectionFound_ = kNone;
     changed_ = false;
 }
 
@@ -513,17 +556,26 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 IniFile::Section IniFile::FindSection(std::string_view section) const {
-    return Section(store_.get(), store_->FindSection(Trimmed(section)));
+    const std::string_view name = Trimmed(section);
+    // As for keys: sections found in file order are each the one after the
+    // section found before, and are known by their name without hashing.
+    std::uint32_t found = lastSectionFound_ == kNone ? 0 : lastSectionFound_ + 1;
+    const std::vector<Store::SectionEntry>& sections = store_->sections;
+    while (found < sections.size() && sections[found].erased) ++found;
+    if (found >= sections.size() || !SameIgnoringCase(sections[found].name, name)) found = store_->FindSection(name);
+    if (found != kNone) lastSectionFound_ = found;
+    return Section(store_.get(), found);
 }
 
 std::string IniFile::Section::ReadString(std::string_view key, std::string_view defaultValue) const {
     const std::string_view name = Trimmed(key);
-    // A section's keys are unique, so the key after the last one found is
-    // the key asked for whenever the names match: reading in file order
-    // then walks the keys side by side instead of hashing into the index.
+    // A section's keys are unique, so the key after the last one found (the
+    // first key before any) is the key asked for whenever the names match:
+    // reading in file order then walks the keys side by side instead of
+    // hashing into the index.
     std::uint32_t found = kNone;
-    if (lastFound_ != kNone) {
-        std::uint32_t next = store_->keys[lastFound_].next;
+    if (position_ != kNone) {
+        std::uint32_t next = lastFound_ == kNone ? store_->sections[position_].firstKey : store_->keys[lastFound_].next;
         while (next != kNone && store_->keys[next].erased) next = store_->keys[next].next;
         if (next != kNone && SameIgnoringCase(store_->keys[next].name, name)) found = next;
     }

@@ -15,7 +15,9 @@
 // stays with the section or key it precedes and is written back with it.
 //
 // Sections and keys are found by hashing, so that reading a file of a
-// hundred thousand sections costs time in proportion to its size.
+// hundred thousand sections costs time in proportion to its size. Look-ups
+// remember where they found something and file keys in the indexes as they
+// need them, so an IniFile is never read from two threads at once.
 
 #include <cstdint>
 #include <memory>
@@ -75,7 +77,9 @@ public:
 
     // A section found once, for reading many of its keys without finding
     // it again. Valid while the content does not change. Keys read in file
-    // order are found by looking at the key after the one last read.
+    // order are found by looking at the key after the one last read, and
+    // sections found in file order by looking at the one after the section
+    // last found.
     class Section {
     public:
         // As IniFile::ReadString.
@@ -107,6 +111,8 @@ public:
 
 private:
     std::unique_ptr<Store> store_;
+    // The section FindSection last found, or UINT32_MAX.
+    mutable std::uint32_t lastSectionFound_ = UINT32_MAX;
     bool changed_ = false;
 };
 
