@@ -432,7 +432,9 @@ private:
             return;
         }
         if (manager_.FindDataLink(link.get()) != nullptr) return;
-        if (manager_.AddDataLink(link.get()) == linkcheck::Valid) link.release();
+        // Checked above, with no link of the same ends to replace: what
+        // AddDataLink would check and find again.
+        manager_.GetFileAccess().DataLinks.Add(link.release());
     }
 
     void ReadSaveValue(RecordParser& record) {
