@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 // The reader is our own rather than a general INI library: a library's
 // ordered maps made every section and key cost log n look-ups among scattered
@@ -149,6 +150,47 @@ private:
     std::size_t used_ = 0;
 };
 
+// Two bits for each name of a set, picked by the name's hash: a name whose
+// two bits are not both set is not in the set. At sixteen bits or more for
+// each name the filter is a small fraction of the hashed index, and stays in
+// the cache where the index does not, so that asking after the many names a
+// file lacks (a section for each object that has none) costs no miss.
+class NameFilter {
+public:
+    bool MayHold(std::uint32_t hash) const {
+        if (words_.empty()) return false;
+        const auto [first, second] = Bits(hash);
+        return (words_[first / 64] >> (first % 64) & 1) != 0 && (words_[second / 64] >> (second % 64) & 1) != 0;
+    }
+
+    // Room for `names` names; an empty filter to which every name is then
+    // added again.
+    void Resize(std::size_t names) {
+        std::size_t bits = 1024;
+        while (bits < names * 16) bits *= 2;
+        words_.assign(bits / 64, 0);
+        count_ = 0;
+    }
+
+    bool Full() const { return (count_ + 1) * 16 > words_.size() * 64; }
+
+    void Add(std::uint32_t hash) {
+        const auto [first, second] = Bits(hash);
+        words_[first / 64] |= std::uint64_t{1} << (first % 64);
+        words_[second / 64] |= std::uint64_t{1} << (second % 64);
+        ++count_;
+    }
+
+private:
+    std::pair<std::size_t, std::size_t> Bits(std::uint32_t hash) const {
+        const std::size_t mask = words_.size() * 64 - 1;
+        return {hash & mask, (hash * 0x9E3779B1u ^ (hash >> 16)) & mask};
+    }
+
+    std::vector<std::uint64_t> words_;
+    std::size_t count_ = 0;
+};
+
 // Text written after the load, kept in blocks that never move, so that views
 // of it stay valid.
 class TextArena {
@@ -258,6 +300,8 @@ struct IniFile::Store {
     std::vector<SectionEntry> sections;
     std::vector<KeyEntry> keys;
     HashIndex sectionIndex;
+    // The names of the sections in sectionIndex, and of some erased since.
+    NameFilter sectionFilter;
     // The keys of sections with many, filed under the key's name and its
     // section's position. A few keys are found faster by looking at each:
     // they lie side by side, where a hashed look-up would miss the cache.
@@ -284,9 +328,21 @@ struct IniFile::Store {
     }
 
     std::uint32_t FindSection(std::string_view name) const {
-        return sectionIndex.Find(SectionHash(name), [&](std::uint32_t at) {
-            return SameIgnoringCase(sections[at].name, name);
-        });
+        const std::uint32_t hash = SectionHash(name);
+        if (!sectionFilter.MayHold(hash)) return kNone;
+        return sectionIndex.Find(hash, [&](std::uint32_t at) { return SameIgnoringCase(sections[at].name, name); });
+    }
+
+    // Files a section just added in the filter, which when full is made
+    // anew, twice as large, from the sections.
+    void FilterSection(std::uint32_t hash) {
+        if (!sectionFilter.Full()) {
+            sectionFilter.Add(hash);
+            return;
+        }
+        sectionFilter.Resize(sections.size() * 2);
+        for (const SectionEntry& section : sections)
+            if (!section.erased) sectionFilter.Add(SectionHash(section.name));
     }
 
     // Puts the keys of the section that are not yet in keyIndex there.
@@ -318,10 +374,14 @@ struct IniFile::Store {
     // The section of that name, added last with `comment` if absent.
     std::uint32_t AddSection(std::string_view name, std::uint32_t comment) {
         const auto position = static_cast<std::uint32_t>(sections.size());
-        const std::uint32_t found = sectionIndex.FindOrInsert(SectionHash(name), position, [&](std::uint32_t at) {
+        const std::uint32_t hash = SectionHash(name);
+        const std::uint32_t found = sectionIndex.FindOrInsert(hash, position, [&](std::uint32_t at) {
             return SameIgnoringCase(sections[at].name, name);
         });
-        if (found == position) sections.push_back({name, comment});
+        if (found == position) {
+            sections.push_back({name, comment});
+            FilterSection(hash);
+        }
         return found;
     }
 
@@ -399,6 +459,7 @@ void IniFile::Store::Parse() {
     sections.reserve(lineCount / 4);
     keys.reserve(lineCount);
     sectionIndex.Reserve(lineCount / 4);
+    sectionFilter.Resize(lineCount / 4);
     keyIndex.Reserve(lineCount / 2);
     LineReader lines(content);
     for (; !lines.AtEnd() && !lines.Line().empty() && IsCommentStart(lines.Line().front()); lines.Next()) {
