@@ -579,8 +579,9 @@ private:
 
 bool ImportDomainText(TOMEManager& manager, int mode, std::string_view text) {
     HostServices& host = manager.Host();
+    std::string converted;
     IniFile ini;
-    ini.Load(DecodeDomainText(text));
+    ini.LoadView(DecodeDomainText(text, converted));
     if (mode == domainmode::Domain) manager.ClearProject();
     bool complete = true;
     {

@@ -288,8 +288,10 @@ struct IniFile::Store {
     };
 
     // The text last loaded, handed back while nothing has changed. Names and
-    // values read from it are views of it.
-    std::string text;
+    // values read from it are views of it. It is `owned` unless the text
+    // was lent by LoadView.
+    std::string owned;
+    std::string_view text;
     TextArena written;
     // The comment lines at the top of the text, joined by LF; empty for none.
     std::string fileComment;
@@ -601,14 +603,25 @@ void IniFile::Load(std::string_view text) { Load(std::string(text)); }
 
 void IniFile::Load(std::string&& text) {
     auto store = std::make_unique<Store>();
-    store->text = std::move(text);
+    store->owned = std::move(text);
+    store->text = store->owned;
+    Adopt(std::move(store));
+}
+
+void IniFile::LoadView(std::string_view text) {
+    auto store = std::make_unique<Store>();
+    store->text = text;
+    Adopt(std::move(store));
+}
+
+void IniFile::Adopt(std::unique_ptr<Store> store) {
     store->Parse();
     store_ = std::move(store);
     lastSectionFound_ = kNone;
     changed_ = false;
 }
 
-std::string IniFile::Save() const { return changed_ ? store_->Write() : store_->text; }
+std::string IniFile::Save() const { return changed_ ? store_->Write() : std::string(store_->text); }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {

@@ -51,6 +51,9 @@ public:
     void Load(std::string_view text);
     // As above, keeping the text without a copy.
     void Load(std::string&& text);
+    // As above, reading `text` where it lies: it must stay as it is for as
+    // long as this content is used.
+    void LoadView(std::string_view text);
     // The content as text with CR LF line ends. Until the content changes
     // this is exactly the text last loaded, byte for byte.
     std::string Save() const;
@@ -110,6 +113,9 @@ public:
     void EraseSection(std::string_view section);
 
 private:
+    // Parses the text of `store` and makes it the content.
+    void Adopt(std::unique_ptr<Store> store);
+
     std::unique_ptr<Store> store_;
     // The section FindSection last found, or UINT32_MAX.
     mutable std::uint32_t lastSectionFound_ = UINT32_MAX;
