@@ -100,6 +100,13 @@ public:
         return position;
     }
 
+    // Calls `visit` with the hash of every position filed.
+    template <class Visit>
+    void ForEachHash(Visit visit) const {
+        for (const Slot& slot : slots_)
+            if (slot.position != kNone) visit(slot.hash);
+    }
+
     // Room for `entries` without growing.
     void Reserve(std::size_t entries) {
         std::size_t size = 16;
@@ -335,16 +342,15 @@ struct IniFile::Store {
         return sectionIndex.Find(hash, [&](std::uint32_t at) { return SameIgnoringCase(sections[at].name, name); });
     }
 
-    // Files a section just added in the filter, which when full is made
-    // anew, twice as large, from the sections.
+    // Files a section just added to the index in the filter, which when
+    // full is made anew, twice as large, from the hashes the index keeps.
     void FilterSection(std::uint32_t hash) {
         if (!sectionFilter.Full()) {
             sectionFilter.Add(hash);
             return;
         }
         sectionFilter.Resize(sections.size() * 2);
-        for (const SectionEntry& section : sections)
-            if (!section.erased) sectionFilter.Add(SectionHash(section.name));
+        sectionIndex.ForEachHash([this](std::uint32_t filed) { sectionFilter.Add(filed); });
     }
 
     // Puts the keys of the section that are not yet in keyIndex there.
