@@ -19,8 +19,7 @@ TOMEAbstractObject::TOMEAbstractObject() = default;
 TOMEAbstractObject::~TOMEAbstractObject() {
     // Derived destructors have left the main list; whatever still refers to
     // this item forgets it now.
-    std::vector<TOMEAbstractList*> holders = std::move(holders_);
-    holders_.clear();
+    HolderList holders = std::move(holders_);
     std::sort(holders.begin(), holders.end());
     holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
     for (TOMEAbstractList* list : holders) list->Forget(this);

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
+
+#include "model/holder_list.h"
 
 namespace dorirav {
 
@@ -153,7 +154,7 @@ private:
     // Every list that holds this item, once per entry. When the item is
     // destroyed it drops out of all of them, so no list keeps a dangling
     // entry whatever the cross references said.
-    std::vector<TOMEAbstractList*> holders_;
+    HolderList holders_;
 };
 
 }  // namespace dorirav

@@ -19,7 +19,7 @@ namespace {
 // where it remembers being; further off, by halving the range.
 constexpr std::size_t kLinearSearchLimit = 16;
 
-void RemoveOneHolder(std::vector<TOMEAbstractList*>& holders, const TOMEAbstractList* list) {
+void RemoveOneHolder(HolderList& holders, const TOMEAbstractList* list) {
     auto found = std::find(holders.begin(), holders.end(), list);
     if (found != holders.end()) holders.erase(found);
 }

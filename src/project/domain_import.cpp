@@ -72,7 +72,6 @@ public:
 
 private:
     void ReadSections() {
-        if (mode_ == domainmode::Domain) objects_[kGlobalObjectID].object = manager_.GetGlobalObject();
         const IniFile::Section classes = ini_.FindSection(domainsection::Classes);
         const std::vector<std::string> classKeys = RecordKeys(classes);
         host_.BeginProgress("Importing...", static_cast<int>(classKeys.size()));
@@ -310,7 +309,8 @@ private:
         }
         std::stable_sort(records.begin(), records.end(),
                          [](const ObjectRecord& a, const ObjectRecord& b) { return a.place < b.place; });
-        objects_.reserve(objects_.size() + records.size());
+        objects_.SpanIDsUpTo(records.size());
+        objects_.At(kGlobalObjectID).object = manager_.GetGlobalObject();
         for (const ObjectRecord& record : records)
             ReadObject(*record.owner, sections[record.section].first, sections[record.section].second, record.key);
     }
@@ -370,7 +370,7 @@ private:
             instance->Value->SetValueId(value->ValueId());
             instance->SetDescription(description);
             instance->SetLastRunStep(lastRunStep);
-            instances_[objects_[objectID].firstInstance + static_cast<std::size_t>(position)] = instance;
+            instances_[objects_.At(objectID).firstInstance + static_cast<std::size_t>(position)] = instance;
         });
     }
 
@@ -432,7 +432,9 @@ private:
             return;
         }
         if (manager_.FindDataLink(link.get()) != nullptr) return;
-        if (manager_.AddDataLink(link.get()) == linkcheck::Valid) link.release();
+        // Checked above, with no link of the same ends to replace: what
+        // AddDataLink would check and find again.
+        manager_.GetFileAccess().DataLinks.Add(link.release());
     }
 
     void ReadSaveValue(RecordParser& record) {
@@ -495,15 +497,15 @@ private:
     }
 
     TOMEDObject* ObjectByFileID(std::int32_t id) const {
-        const auto found = objects_.find(id);
-        return found == objects_.end() ? nullptr : found->second.object;
+        const FileObject* found = objects_.Find(id);
+        return found == nullptr ? nullptr : found->object;
     }
 
     // The entry of a file id, with room for `instanceCount` data. An id met
     // again keeps the data read for it so far.
     struct FileObject;
     FileObject& FileObjectAt(std::int32_t id, std::size_t instanceCount) {
-        FileObject& entry = objects_[id];
+        FileObject& entry = objects_.At(id);
         if (instanceCount > entry.instanceCount) {
             const std::size_t first = instances_.size();
             instances_.resize(first + instanceCount, nullptr);
@@ -516,11 +518,10 @@ private:
     }
 
     TOMEDataInst* InstanceAt(std::int32_t objectID, std::int32_t position) const {
-        const auto found = objects_.find(objectID);
-        if (found == objects_.end() || position < 0 ||
-            static_cast<std::size_t>(position) >= found->second.instanceCount)
+        const FileObject* found = objects_.Find(objectID);
+        if (found == nullptr || position < 0 || static_cast<std::size_t>(position) >= found->instanceCount)
             return nullptr;
-        return instances_[found->second.firstInstance + static_cast<std::size_t>(position)];
+        return instances_[found->firstInstance + static_cast<std::size_t>(position)];
     }
 
     static std::unique_ptr<TOMEValue> DecodeValue(std::string_view text) {
@@ -546,7 +547,29 @@ private:
         std::size_t firstInstance = 0;
         std::size_t instanceCount = 0;
     };
-    std::unordered_map<std::int32_t, FileObject> objects_;
+    // The entries by file id. An export numbers objects from 0 up, so ids up
+    // to the number of object records lie in an array, where the passes over
+    // components and links find them side by side; any other id is hashed.
+    // An entry never made reads as empty, as an absent one.
+    class FileObjects {
+    public:
+        void SpanIDsUpTo(std::size_t highest) { dense_.resize(highest + 1); }
+
+        FileObject& At(std::int32_t id) { return InDense(id) ? dense_[static_cast<std::size_t>(id)] : others_[id]; }
+
+        const FileObject* Find(std::int32_t id) const {
+            if (InDense(id)) return &dense_[static_cast<std::size_t>(id)];
+            const auto found = others_.find(id);
+            return found == others_.end() ? nullptr : &found->second;
+        }
+
+    private:
+        bool InDense(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) < dense_.size(); }
+
+        std::vector<FileObject> dense_;
+        std::unordered_map<std::int32_t, FileObject> others_;
+    };
+    FileObjects objects_;
     // Null where no data record was read.
     std::vector<TOMEDataInst*> instances_;
     std::vector<std::pair<std::int32_t, TOMEParseRes*>> runValues_;
@@ -556,8 +579,9 @@ private:
 
 bool ImportDomainText(TOMEManager& manager, int mode, std::string_view text) {
     HostServices& host = manager.Host();
+    std::string converted;
     IniFile ini;
-    ini.Load(DecodeDomainText(text));
+    ini.LoadView(DecodeDomainText(text, converted));
     if (mode == domainmode::Domain) manager.ClearProject();
     bool complete = true;
     {

@@ -130,11 +130,12 @@ std::optional<std::string> ReadDomainFile(const std::string& fileName) {
     return bytes;
 }
 
-std::string DecodeDomainText(std::string_view bytes) {
+std::string_view DecodeDomainText(std::string_view bytes, std::string& converted) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    if (windows1252::IsValidUtf8(bytes)) return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+    if (windows1252::IsValidUtf8(bytes)) return bytes;
+    converted = Windows1252ToUtf8(bytes);
+    return converted;
 }
 
 }  // namespace dorirav

@@ -90,8 +90,9 @@ std::string BinaryToText(std::string_view bytes);
 std::optional<std::string> TextToBinary(std::string_view text);
 
 // A file's bytes as UTF-8 text: a byte order mark is dropped and text that
-// is not UTF-8 is taken as Windows-1252.
-std::string DecodeDomainText(std::string_view bytes);
+// is not UTF-8 is taken as Windows-1252. The text is `bytes` themselves when
+// they are UTF-8, else their conversion, kept in `converted`.
+std::string_view DecodeDomainText(std::string_view bytes, std::string& converted);
 // The file's bytes; none when the file cannot be read.
 std::optional<std::string> ReadDomainFile(const std::string& fileName);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 // The reader is our own rather than a general INI library: a library's
 // ordered maps made every section and key cost log n look-ups among scattered
@@ -99,6 +100,13 @@ public:
         return position;
     }
 
+    // Calls `visit` with the hash of every position filed.
+    template <class Visit>
+    void ForEachHash(Visit visit) const {
+        for (const Slot& slot : slots_)
+            if (slot.position != kNone) visit(slot.hash);
+    }
+
     // Room for `entries` without growing.
     void Reserve(std::size_t entries) {
         std::size_t size = 16;
@@ -147,6 +155,47 @@ private:
 
     std::vector<Slot> slots_;
     std::size_t used_ = 0;
+};
+
+// Two bits for each name of a set, picked by the name's hash: a name whose
+// two bits are not both set is not in the set. At sixteen bits or more for
+// each name the filter is a small fraction of the hashed index, and stays in
+// the cache where the index does not, so that asking after the many names a
+// file lacks (a section for each object that has none) costs no miss.
+class NameFilter {
+public:
+    bool MayHold(std::uint32_t hash) const {
+        if (words_.empty()) return false;
+        const auto [first, second] = Bits(hash);
+        return (words_[first / 64] >> (first % 64) & 1) != 0 && (words_[second / 64] >> (second % 64) & 1) != 0;
+    }
+
+    // Room for `names` names; an empty filter to which every name is then
+    // added again.
+    void Resize(std::size_t names) {
+        std::size_t bits = 1024;
+        while (bits < names * 16) bits *= 2;
+        words_.assign(bits / 64, 0);
+        count_ = 0;
+    }
+
+    bool Full() const { return (count_ + 1) * 16 > words_.size() * 64; }
+
+    void Add(std::uint32_t hash) {
+        const auto [first, second] = Bits(hash);
+        words_[first / 64] |= std::uint64_t{1} << (first % 64);
+        words_[second / 64] |= std::uint64_t{1} << (second % 64);
+        ++count_;
+    }
+
+private:
+    std::pair<std::size_t, std::size_t> Bits(std::uint32_t hash) const {
+        const std::size_t mask = words_.size() * 64 - 1;
+        return {hash & mask, (hash * 0x9E3779B1u ^ (hash >> 16)) & mask};
+    }
+
+    std::vector<std::uint64_t> words_;
+    std::size_t count_ = 0;
 };
 
 // Text written after the load, kept in blocks that never move, so that views
@@ -228,6 +277,12 @@ struct IniFile::Store {
         std::uint32_t firstKey = kNone;
         std::uint32_t lastKey = kNone;
         std::uint32_t keyCount = 0;  // erased ones too
+        // The highest number a key of the section was spelled as, or kNone.
+        std::uint32_t highestNumber = kNone;
+        // The first of the keys at the end of an indexed section that are not
+        // yet in keyIndex, or kNone: they are filed when the section is next
+        // searched.
+        mutable std::uint32_t firstUnfiled = kNone;
         bool erased = false;
     };
     struct KeyEntry {
@@ -240,8 +295,10 @@ struct IniFile::Store {
     };
 
     // The text last loaded, handed back while nothing has changed. Names and
-    // values read from it are views of it.
-    std::string text;
+    // values read from it are views of it. It is `owned` unless the text
+    // was lent by LoadView.
+    std::string owned;
+    std::string_view text;
     TextArena written;
     // The comment lines at the top of the text, joined by LF; empty for none.
     std::string fileComment;
@@ -252,10 +309,12 @@ struct IniFile::Store {
     std::vector<SectionEntry> sections;
     std::vector<KeyEntry> keys;
     HashIndex sectionIndex;
+    // The names of the sections in sectionIndex, and of some erased since.
+    NameFilter sectionFilter;
     // The keys of sections with many, filed under the key's name and its
     // section's position. A few keys are found faster by looking at each:
     // they lie side by side, where a hashed look-up would miss the cache.
-    HashIndex keyIndex;
+    mutable HashIndex keyIndex;
     static constexpr std::uint32_t kIndexedKeyCount = 8;
 
     bool KeysIndexed(std::uint32_t section) const { return sections[section].keyCount >= kIndexedKeyCount; }
@@ -265,18 +324,51 @@ struct IniFile::Store {
         return FoldedHash(name, section + 1);
     }
 
+    // The number a key is spelled as in its one decimal form: digits with
+    // no leading zero, at most nine of them.
+    static std::optional<std::uint32_t> KeyNumber(std::string_view name) {
+        if (name.empty() || name.size() > 9 || (name.front() == '0' && name.size() > 1)) return std::nullopt;
+        std::uint32_t number = 0;
+        for (const char c : name) {
+            if (c < '0' || c > '9') return std::nullopt;
+            number = number * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        return number;
+    }
+
     std::uint32_t FindSection(std::string_view name) const {
-        return sectionIndex.Find(SectionHash(name), [&](std::uint32_t at) {
-            return SameIgnoringCase(sections[at].name, name);
-        });
+        const std::uint32_t hash = SectionHash(name);
+        if (!sectionFilter.MayHold(hash)) return kNone;
+        return sectionIndex.Find(hash, [&](std::uint32_t at) { return SameIgnoringCase(sections[at].name, name); });
+    }
+
+    // Files a section just added to the index in the filter, which when
+    // full is made anew, twice as large, from the hashes the index keeps.
+    void FilterSection(std::uint32_t hash) {
+        if (!sectionFilter.Full()) {
+            sectionFilter.Add(hash);
+            return;
+        }
+        sectionFilter.Resize(sections.size() * 2);
+        sectionIndex.ForEachHash([this](std::uint32_t filed) { sectionFilter.Add(filed); });
+    }
+
+    // Puts the keys of the section that are not yet in keyIndex there.
+    void FileKeys(std::uint32_t section) const {
+        const SectionEntry& entry = sections[section];
+        for (std::uint32_t key = entry.firstUnfiled; key != kNone; key = keys[key].next)
+            if (!keys[key].erased) keyIndex.Insert(KeyHash(section, keys[key].name), key);
+        entry.firstUnfiled = kNone;
     }
 
     std::uint32_t FindKey(std::uint32_t section, std::string_view name) const {
         if (section == kNone) return kNone;
-        if (KeysIndexed(section))
+        if (KeysIndexed(section)) {
+            FileKeys(section);
             return keyIndex.Find(KeyHash(section, name), [&](std::uint32_t at) {
                 return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
             });
+        }
         for (std::uint32_t key = sections[section].firstKey; key != kNone; key = keys[key].next)
             if (!keys[key].erased && SameIgnoringCase(keys[key].name, name)) return key;
         return kNone;
@@ -290,10 +382,14 @@ struct IniFile::Store {
     // The section of that name, added last with `comment` if absent.
     std::uint32_t AddSection(std::string_view name, std::uint32_t comment) {
         const auto position = static_cast<std::uint32_t>(sections.size());
-        const std::uint32_t found = sectionIndex.FindOrInsert(SectionHash(name), position, [&](std::uint32_t at) {
+        const std::uint32_t hash = SectionHash(name);
+        const std::uint32_t found = sectionIndex.FindOrInsert(hash, position, [&](std::uint32_t at) {
             return SameIgnoringCase(sections[at].name, name);
         });
-        if (found == position) sections.push_back({name, comment});
+        if (found == position) {
+            sections.push_back({name, comment});
+            FilterSection(hash);
+        }
         return found;
     }
 
@@ -301,28 +397,42 @@ struct IniFile::Store {
     // `comment`, a known one keeps its place, spelling and comment.
     void SetValue(std::uint32_t section, std::string_view name, std::string_view value, std::uint32_t comment) {
         const auto position = static_cast<std::uint32_t>(keys.size());
-        const std::uint32_t found =
-            KeysIndexed(section) ? keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
-                return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
-            })
-                                 : FindKey(section, name);
-        if (found != kNone && found != position) {
-            keys[found].value = value;
-            return;
+        SectionEntry& owner = sections[section];
+        // A key spelled as a number above that of every key of its section
+        // before it is new there, as no other spelling names that number.
+        // The records of a domain file are numbered so; their keys are not
+        // looked for, and join the index only if the section is searched.
+        const std::optional<std::uint32_t> number = KeyNumber(name);
+        const bool provenNew = number && (owner.highestNumber == kNone || *number > owner.highestNumber);
+        if (provenNew) {
+            owner.highestNumber = *number;
+        } else {
+            const std::uint32_t found =
+                KeysIndexed(section)
+                    ? (FileKeys(section), keyIndex.FindOrInsert(KeyHash(section, name), position, [&](std::uint32_t at) {
+                          return keys[at].section == section && SameIgnoringCase(keys[at].name, name);
+                      }))
+                    : FindKey(section, name);
+            if (found != kNone && found != position) {
+                keys[found].value = value;
+                return;
+            }
         }
         keys.push_back({name, value, section, comment});
-        SectionEntry& owner = sections[section];
         (owner.lastKey == kNone ? owner.firstKey : keys[owner.lastKey].next) = position;
         owner.lastKey = position;
         if (++owner.keyCount == kIndexedKeyCount)
-            ForEachKey(section, [&](const KeyEntry& key) {
-                keyIndex.Insert(KeyHash(section, key.name), static_cast<std::uint32_t>(&key - keys.data()));
-            });
+            owner.firstUnfiled = owner.firstKey;
+        else if (provenNew && KeysIndexed(section) && owner.firstUnfiled == kNone)
+            owner.firstUnfiled = position;
     }
 
     void EraseKey(std::uint32_t key) {
         KeyEntry& entry = keys[key];
-        if (KeysIndexed(entry.section)) keyIndex.Erase(KeyHash(entry.section, entry.name), key);
+        if (KeysIndexed(entry.section)) {
+            FileKeys(entry.section);
+            keyIndex.Erase(KeyHash(entry.section, entry.name), key);
+        }
         entry.erased = true;
     }
 
@@ -357,6 +467,7 @@ void IniFile::Store::Parse() {
     sections.reserve(lineCount / 4);
     keys.reserve(lineCount);
     sectionIndex.Reserve(lineCount / 4);
+    sectionFilter.Resize(lineCount / 4);
     keyIndex.Reserve(lineCount / 2);
     LineReader lines(content);
     for (; !lines.AtEnd() && !lines.Line().empty() && IsCommentStart(lines.Line().front()); lines.Next()) {
@@ -498,13 +609,25 @@ void IniFile::Load(std::string_view text) { Load(std::string(text)); }
 
 void IniFile::Load(std::string&& text) {
     auto store = std::make_unique<Store>();
-    store->text = std::move(text);
+    store->owned = std::move(text);
+    store->text = store->owned;
+    Adopt(std::move(store));
+}
+
+void IniFile::LoadView(std::string_view text) {
+    auto store = std::make_unique<Store>();
+    store->text = text;
+    Adopt(std::move(store));
+}
+
+void IniFile::Adopt(std::unique_ptr<Store> store) {
     store->Parse();
     store_ = std::move(store);
+    lastSectionFound_ = kNone;
     changed_ = false;
 }
 
-std::string IniFile::Save() const { return changed_ ? store_->Write() : store_->text; }
+std::string IniFile::Save() const { return changed_ ? store_->Write() : std::string(store_->text); }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
@@ -513,17 +636,26 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 IniFile::Section IniFile::FindSection(std::string_view section) const {
-    return Section(store_.get(), store_->FindSection(Trimmed(section)));
+    const std::string_view name = Trimmed(section);
+    // As for keys: sections found in file order are each the one after the
+    // section found before, and are known by their name without hashing.
+    std::uint32_t found = lastSectionFound_ == kNone ? 0 : lastSectionFound_ + 1;
+    const std::vector<Store::SectionEntry>& sections = store_->sections;
+    while (found < sections.size() && sections[found].erased) ++found;
+    if (found >= sections.size() || !SameIgnoringCase(sections[found].name, name)) found = store_->FindSection(name);
+    if (found != kNone) lastSectionFound_ = found;
+    return Section(store_.get(), found);
 }
 
 std::string IniFile::Section::ReadString(std::string_view key, std::string_view defaultValue) const {
     const std::string_view name = Trimmed(key);
-    // A section's keys are unique, so the key after the last one found is
-    // the key asked for whenever the names match: reading in file order
-    // then walks the keys side by side instead of hashing into the index.
+    // A section's keys are unique, so the key after the last one found (the
+    // first key before any) is the key asked for whenever the names match:
+    // reading in file order then walks the keys side by side instead of
+    // hashing into the index.
     std::uint32_t found = kNone;
-    if (lastFound_ != kNone) {
-        std::uint32_t next = store_->keys[lastFound_].next;
+    if (position_ != kNone) {
+        std::uint32_t next = lastFound_ == kNone ? store_->sections[position_].firstKey : store_->keys[lastFound_].next;
         while (next != kNone && store_->keys[next].erased) next = store_->keys[next].next;
         if (next != kNone && SameIgnoringCase(store_->keys[next].name, name)) found = next;
     }

@@ -15,7 +15,9 @@
 // stays with the section or key it precedes and is written back with it.
 //
 // Sections and keys are found by hashing, so that reading a file of a
-// hundred thousand sections costs time in proportion to its size.
+// hundred thousand sections costs time in proportion to its size. Look-ups
+// remember where they found something and file keys in the indexes as they
+// need them, so an IniFile is never read from two threads at once.
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +51,9 @@ public:
     void Load(std::string_view text);
     // As above, keeping the text without a copy.
     void Load(std::string&& text);
+    // As above, reading `text` where it lies: it must stay as it is for as
+    // long as this content is used.
+    void LoadView(std::string_view text);
     // The content as text with CR LF line ends. Until the content changes
     // this is exactly the text last loaded, byte for byte.
     std::string Save() const;
@@ -75,7 +80,9 @@ public:
 
     // A section found once, for reading many of its keys without finding
     // it again. Valid while the content does not change. Keys read in file
-    // order are found by looking at the key after the one last read.
+    // order are found by looking at the key after the one last read, and
+    // sections found in file order by looking at the one after the section
+    // last found.
     class Section {
     public:
         // As IniFile::ReadString.
@@ -106,7 +113,12 @@ public:
     void EraseSection(std::string_view section);
 
 private:
+    // Parses the text of `store` and makes it the content.
+    void Adopt(std::unique_ptr<Store> store);
+
     std::unique_ptr<Store> store_;
+    // The section FindSection last found, or UINT32_MAX.
+    mutable std::uint32_t lastSectionFound_ = UINT32_MAX;
     bool changed_ = false;
 };
 

@@ -162,6 +162,11 @@ TEST(IniFileAgainstLibrary, ReadsAndWritesTrickyTextsAlike) {
         // Sections with many keys, which are found by hashing.
         "[Many]\na=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nA=10\nj=11\n[Other]\nx=1\n[MANY]\nB=12\nk=13\n",
         "[S]\nx=0\n[Seven]\na=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\n",
+        // Numbered keys, which are not looked for while they rise: repeats,
+        // other spellings of a number, numbers of ten digits.
+        "[N]\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n8=h\n9=i\n10=j\n3=again\n01=lead\n0=zero\n10=last\n11=k\n",
+        "[N]\n5=a\n3=b\n5=c\n[M]\n1=x\n[n]\n6=d\n4=e\n999999999=big\n1000000000=ten\n1000000000=twice\n"
+        "999999999=again\n",
     };
     for (const std::string_view text : texts) ExpectSameAsLibrary(std::string(text));
 }
@@ -174,6 +179,45 @@ TEST(IniFileAgainstLibrary, ReadsAndWritesRandomTextsAlike) {
         std::string text(random() % 80, ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
         ExpectSameAsLibrary(text);
+        if (HasFailure()) return;
+    }
+}
+
+// Each section's keys read through one Section, last first, as the library
+// read them.
+void ExpectSectionsReadBackwardsAlike(const std::string& text) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    IniFile ini;
+    ini.Load(text);
+    const std::vector<Entry> read = Reference(text).Contents();
+    for (std::size_t end = read.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && std::get<0>(read[begin - 1]) == std::get<0>(read[end - 1])) --begin;
+        const IniFile::Section section = ini.FindSection(std::get<0>(read[end - 1]));
+        for (std::size_t at = end; at-- > begin;)
+            EXPECT_EQ(section.ReadString(std::get<1>(read[at]), "<absent>"), std::get<2>(read[at]));
+        end = begin;
+    }
+}
+
+// Keys numbered mostly upwards, as records are, with numbers met again out
+// of turn, other spellings of them, and sections met again.
+TEST(IniFileAgainstLibrary, ReadsAndWritesNumberedKeysAlike) {
+    const char* const headers[] = {"[A]\n", "[a]\n", "[B]\n"};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        unsigned next = 0;
+        for (int line = static_cast<int>(random() % 60); line > 0; --line) {
+            switch (random() % 10) {
+            case 0: text += headers[random() % 3]; break;
+            case 1: text += std::to_string(random() % (next + 1)) + "=back\n"; break;
+            case 2: text += "0" + std::to_string(random() % (next + 1)) + "=lead\n"; break;
+            default: next += random() % 3; text += std::to_string(next) + "=v" + std::to_string(line) + "\n";
+            }
+        }
+        ExpectSameAsLibrary(text);
+        ExpectSectionsReadBackwardsAlike(text);
         if (HasFailure()) return;
     }
 }
