@@ -96,6 +96,7 @@ RunOutcome Executor::RunNative(const ModelProgram& program, std::uint32_t entry,
     calls.dispatch = &dispatch;
     calls.directEntries = dispatch.DirectEntries();
     calls.currentLine = &currentLine_;
+    calls.noticesMayChangeProject = NoticesMayChangeProject();
     frame.calls = &calls;
     const std::size_t cellCount = std::max(slots.size(), program.SlotCount());
     if (cells_.size() < cellCount) cells_.resize(cellCount);

@@ -55,8 +55,7 @@ std::uint32_t Guarded(NativeFrame* frame, std::uint32_t result, Change change) {
     NativeCalls& calls = *frame->calls;
     std::memcpy(calls.currentLine, frame->base + kLineCellAddress, 4);
     // Notices may run code of their own, which may change any value.
-    const ProjectContext* context = CurrentContext();
-    if (context != nullptr && context->NoticesMayChangeProject()) EmptyCells(frame);
+    if (calls.noticesMayChangeProject) EmptyCells(frame);
     try {
         change();
     } catch (...) {
@@ -237,6 +236,11 @@ void FillCells(NativeFrame* frame, const CallSite& site) {
 }
 
 }  // namespace
+
+bool NoticesMayChangeProject() noexcept {
+    const ProjectContext* context = CurrentContext();
+    return context != nullptr && context->NoticesMayChangeProject();
+}
 
 std::uint8_t* NoCellValue() {
     // As large as a value, so that every field the code reads lies within.

@@ -65,6 +65,12 @@ struct CallSite {
     std::array<std::uint32_t, 3> cellOffsets{};
 };
 
+// Whether code that handles a notice may change the project: then a notice
+// empties the cells before it is sent. Only a library call can change the
+// answer within a run, so it is asked when a run starts and after every
+// library call, not at every notice.
+bool NoticesMayChangeProject() noexcept;
+
 // The notice of a store done in place into a value whose notices are due: of
 // the whole value, or of its element. Answers 0, or kFastEntryThrew.
 std::uint32_t AnnounceStore(NativeFrame* frame, TOMEValue* value, bool wholeValue) noexcept;

@@ -41,6 +41,10 @@ struct NativeCalls {
     const DirectEntryTable* directEntries = nullptr;
     std::int32_t* currentLine = nullptr;  // kept equal to the line cell around every call
     std::exception_ptr error;             // what a library call threw
+    // Whether code that handles a notice may change the project (see
+    // NoticesMayChangeProject), as it was at the start of the run or after
+    // the last library call.
+    bool noticesMayChangeProject = true;
 };
 
 // Where the empty cells point instead of a value: its precision byte holds

@@ -89,6 +89,7 @@ std::uint64_t CallLibrary(NativeFrame* frame, const Call& call) noexcept {
         return StatusWord(NativeStatus::Threw);
     }
     EmptyCells(frame);
+    calls.noticesMayChangeProject = NoticesMayChangeProject();
     *lineCell = *calls.currentLine;
     return (calls.dispatch->StopRequested() ? StatusWord(NativeStatus::Stopped) : 0) | result;
 }
