@@ -66,9 +66,10 @@ struct CallSite {
 };
 
 // Whether code that handles a notice may change the project: then a notice
-// empties the cells before it is sent. Only a library call can change the
-// answer within a run, so it is asked when a run starts and after every
-// library call, not at every notice.
+// empties the cells before it is sent. Within a run only a library call
+// (which may let the window handle its events) can change the answer, since
+// code that handles a notice is bound by it; so it is asked when a run
+// starts and after every library call, not at every notice.
 bool NoticesMayChangeProject() noexcept;
 
 // The notice of a store done in place into a value whose notices are due: of
