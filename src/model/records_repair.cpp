@@ -82,7 +82,10 @@ std::size_t TOMEProjectData::RepairReferences() {
             if (std::find(list->items_.begin(), list->items_.end(), item) != list->items_.end()) return;
         } else {
             auto [entry, fresh] = members.try_emplace(list);
-            if (fresh) entry->second.insert(list->items_.begin(), list->items_.end());
+            if (fresh) {
+                entry->second.reserve(list->items_.size() + 1);
+                entry->second.insert(list->items_.begin(), list->items_.end());
+            }
             if (!entry->second.insert(item).second) return;
         }
         list->AppendLoaded(item);
@@ -119,6 +122,7 @@ std::size_t TOMEProjectData::RepairReferences() {
 std::size_t TOMEProjectData::BreakParentLoops() {
     enum class Walk { OnPath, Done };
     std::unordered_map<const TOMEDObject*, Walk> seen;
+    seen.reserve(static_cast<std::size_t>(DObjects.Count()));
     std::size_t broken = 0;
     std::vector<TOMEDObject*> path;
     for (TOMEDObject* start : DObjects) {
