@@ -125,11 +125,7 @@ bool WriteArchiveTo(const fs::path& target, std::string_view stream, const std::
         return false;
     }
     const auto member = static_cast<zip_uint64_t>(index);
-    // The fastest level: on a project of 100,000 objects it saves in a
-    // quarter of the time of the default level for a file 5% larger, and
-    // its time per byte does not grow with how repetitive large data is.
-    constexpr int kCompressionLevel = 1;
-    if (zip_set_file_compression(archive.get(), member, ZIP_CM_DEFLATE, kCompressionLevel) != 0 ||
+    if (zip_set_file_compression(archive.get(), member, ZIP_CM_DEFLATE, 6) != 0 ||
         (!password.empty() &&
          zip_file_set_encryption(archive.get(), member, ZIP_EM_TRAD_PKWARE, password.c_str()) != 0)) {
         error = zip_strerror(archive.get());
