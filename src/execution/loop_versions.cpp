@@ -268,7 +268,20 @@ bool LoopVersions::LoopCells::IsKnown(std::int32_t slot) const {
     return std::ranges::binary_search(known, slot, {}, &InPlaceCalls::KnownCell::slot);
 }
 
-std::vector<CodeWriter::Forward> LoopVersions::CheckKnownCells(const LoopCells& cells) {
+LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
+    const LoopCells& cells = analysed_[loop.first] = CellsOf(loop);
+    std::vector<Forward> stay;
+    c_.mov(eax, r14d);
+    c_.sub(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackLow))]);
+    c_.cmp(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackBytes))]);
+    stay.push_back(JumpForward(Condition::Above));
+    c_.cmp(eax, 4 * loop.mostPushes);
+    stay.push_back(JumpForward(Condition::Below));
+    for (const auto& [slot, word] : cells.slotWords) {
+        c_.cmp(SlotWord(slot), word);
+        stay.push_back(JumpForward(Condition::NotEqual));
+    }
+    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
     std::vector<Forward> failed;
     const auto value = [](std::int32_t slot) {
         return qword[r10 + InPlaceCalls::CellField(slot, offsetof(NativeCell, value))];
@@ -311,30 +324,11 @@ std::vector<CodeWriter::Forward> LoopVersions::CheckKnownCells(const LoopCells& 
         c_.cmp(rax, value(destination));
         failed.push_back(JumpForward(Condition::Equal));
     }
-    return failed;
-}
-
-LoopVersions::Entry LoopVersions::EmitEntry(const Loop& loop) {
-    LoopCells& cells = analysed_[loop.first] = CellsOf(loop);
-    std::vector<Forward> stay;
-    c_.mov(eax, r14d);
-    c_.sub(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackLow))]);
-    c_.cmp(eax, dword[r13 + static_cast<int>(offsetof(NativeFrame, stackBytes))]);
-    stay.push_back(JumpForward(Condition::Above));
-    c_.cmp(eax, 4 * loop.mostPushes);
-    stay.push_back(JumpForward(Condition::Below));
-    for (const auto& [slot, word] : cells.slotWords) {
-        c_.cmp(SlotWord(slot), word);
-        stay.push_back(JumpForward(Condition::NotEqual));
-    }
-    Entry entry;
-    c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-    const std::vector<Forward> failed = CheckKnownCells(cells);
-    entry.known.push_back(JumpForward(Condition::Always));
+    const Forward known = JumpForward(Condition::Always);
     for (const Forward& jump : failed) Land(jump);
-    entry.checked.push_back(JumpForward(Condition::Always));
+    const Forward checked = JumpForward(Condition::Always);
     for (const Forward& jump : stay) Land(jump);
-    return entry;
+    return {known, checked};
 }
 
 LoopVersions::Entry LoopVersions::EmitStretchEntry(const Loop& stretch, StretchChecks& checks) {
@@ -359,10 +353,9 @@ LoopVersions::Entry LoopVersions::EmitStretchEntry(const Loop& stretch, StretchC
     c_.test(al, al);
     const Forward stay = JumpForward(Condition::Equal);
     c_.mov(r10, qword[r13 + static_cast<int>(offsetof(NativeFrame, cells))]);
-    Entry entry;
-    entry.known.push_back(JumpForward(Condition::Always));
+    const Forward known = JumpForward(Condition::Always);
     Land(stay);
-    return entry;
+    return {known, std::nullopt};
 }
 
 void LoopVersions::JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from) {

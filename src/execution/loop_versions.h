@@ -82,8 +82,8 @@ public:
 
     // The jumps of a loop's entry to its second versions, still to come.
     struct Entry {
-        std::vector<Forward> checked;  // to the version whose calls check their cells
-        std::vector<Forward> known;    // to the version whose calls trust them
+        Forward known;                  // to the version whose calls trust their cells
+        std::optional<Forward> checked;  // to the one whose calls check them; none for a stretch
     };
 
     // The exit for an exception a notice threw, and code that goes on to
@@ -158,9 +158,6 @@ private:
     bool Qualifies(const Op& op) const;
     // The straight stretches among the ops that no loop of `loops` holds.
     std::vector<Loop> FindStretches(const std::vector<Loop>& loops) const;
-    // Jumps away when a cell is not as the version that trusts its cells
-    // needs it; r10 holds the cells.
-    std::vector<Forward> CheckKnownCells(const LoopCells& cells);
     // A jump to op `target` from the second version of `loop`, whose ops
     // before `from` have their code.
     void JumpToOp(Condition condition, std::size_t target, const Loop& loop, std::size_t from);

@@ -174,12 +174,9 @@ public:
         }
         for (const auto& [jump, op] : branches_) Land(jump, c_.getCode() + opStarts_[static_cast<std::size_t>(op)]);
         for (std::size_t loop = 0; loop < loops.size(); ++loop) {
-            const auto landAll = [this](const std::vector<Forward>& jumps, const std::uint8_t* target) {
-                for (const Forward& jump : jumps) Land(jump, target);
-            };
-            if (!loops[loop].straight)
-                landAll(loopEntries[loop].checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_));
-            landAll(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_));
+            if (const std::optional<Forward>& checked = loopEntries[loop].checked)
+                Land(*checked, loopVersions_.EmitVersion(loops[loop], false, bodyStarts_));
+            Land(loopEntries[loop].known, loopVersions_.EmitVersion(loops[loop], true, bodyStarts_));
         }
         EmitColdCalls();
         EmitLineStubs();
