@@ -8,8 +8,10 @@
 // reading the domain text into the INI reader alone, writing the data
 // stream without the deflated archive around it, erasing from bare
 // pointer arrays the entries that deleting one object erases from the
-// project's lists, and reading memory of the project's size line by line
-// (a run step reads most of every object's memory several times over).
+// project's lists, reading memory of the project's size line by line
+// (a run step reads most of every object's memory several times over),
+// and writing only the run marks and values a pass must write, the least
+// memory any pass over the project's items touches.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -234,6 +236,24 @@ void BM_ReadProjectSizedMemoryOnly(benchmark::State& state) {
     }
 }
 
+// The least any pass over the project's own items touches: each object's
+// run mark, its data instances' run marks and their values, written in
+// place with nothing else done (no links, no models, no notices).
+void BM_MarkRunFieldsOnly(benchmark::State& state) {
+    const TOMEFileAccessClass& project = Project(static_cast<int>(state.range(0))).manager->GetFileAccess();
+    int key = 0;
+    for (auto _ : state) {
+        ++key;
+        for (TOMEDObject* object : project.DObjects) {
+            object->LastRunID = key;
+            for (TOMEDataInst* instance : object->DataInstances) {
+                instance->LastRunStep = key;
+                if (instance->Value != nullptr && instance->Value->HasData()) *instance->Value->Data() += 1;
+            }
+        }
+    }
+}
+
 // Last, since it changes the project: deletes objects from the middle of
 // the chain, each with its data and its links. Repetitions go on where the
 // one before stopped; enough deletions are timed for the lists' occasional
@@ -300,6 +320,7 @@ BENCHMARK(BM_RunOneStep)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunPeriod)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_RunOneStepOpened)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_ReadProjectSizedMemoryOnly)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_MarkRunFieldsOnly)->Apply(Sizes)->Iterations(1);
 BENCHMARK(BM_DeleteObject)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
 BENCHMARK(BM_EraseFromPointerArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
 BENCHMARK(BM_EraseFromTieredArraysOnly)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(64);
