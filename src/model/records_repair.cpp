@@ -31,18 +31,30 @@ std::size_t Prune(TOMEItemList<T>& list, Belongs belongs) {
     return dropped;
 }
 
+std::size_t Members(const TOMEAbstractList& list) { return static_cast<std::size_t>(list.Count()); }
+
 }  // namespace
 
 std::size_t TOMEProjectData::RepairReferences() {
     CurrentProjectDataScope scope(this);
     std::size_t repairs = BreakParentLoops();
 
+    // How many members the sub-lists of each kind hold once pruned.
+    struct Listed {
+        std::size_t models = 0, templates = 0, symbols = 0, children = 0, instances = 0;
+        std::size_t objectIncoming = 0, objectOutgoing = 0, runValues = 0;
+        std::size_t instanceIncoming = 0, instanceOutgoing = 0, runResults = 0;
+    } listed;
     for (TOMEClass* owner : Classes) {
         repairs += Prune(owner->Models, [owner](const TOMEModel* m) { return m->Class == owner; });
         repairs += Prune(owner->DataTemplates, [owner](const TOMEDataTemp* t) { return t->Class == owner; });
+        listed.models += Members(owner->Models);
+        listed.templates += Members(owner->DataTemplates);
     }
-    for (TOMEModel* model : Models)
+    for (TOMEModel* model : Models) {
         repairs += Prune(model->Symbols, [model](const TOMESymbol* s) { return s->Model == model; });
+        listed.symbols += Members(model->Symbols);
+    }
     for (TOMEDObject* object : DObjects) {
         repairs += Prune(object->Children, [object](const TOMEDObject* c) { return c->Parent == object; });
         repairs += Prune(object->DataInstances, [object](const TOMEDataInst* i) { return i->Object == object; });
@@ -52,10 +64,17 @@ std::size_t TOMEProjectData::RepairReferences() {
         repairs += Prune(object->RunValues, [object](const TOMEParseRes* r) {
             return r->ParentData != nullptr && r->ParentData->Object == object;
         });
+        listed.children += Members(object->Children);
+        listed.instances += Members(object->DataInstances);
+        listed.objectIncoming += Members(object->IncomingLinks);
+        listed.objectOutgoing += Members(object->OutgoingLinks);
+        listed.runValues += Members(object->RunValues);
     }
     for (TOMEDataInst* instance : DataInsts) {
         repairs += Prune(instance->IncomingLinks, [instance](const TOMEDataLink* l) { return l->Destination == instance; });
         repairs += Prune(instance->OutgoingLinks, [instance](const TOMEDataLink* l) { return l->Source == instance; });
+        listed.instanceIncoming += Members(instance->IncomingLinks);
+        listed.instanceOutgoing += Members(instance->OutgoingLinks);
         // A value belongs to the item it names as its parent, and only to it.
         if (instance->Value != nullptr && instance->Value->Parent() != instance) {
             instance->Value = nullptr;
@@ -68,8 +87,10 @@ std::size_t TOMEProjectData::RepairReferences() {
             ++repairs;
         }
     }
-    for (TOMEParseLib* run : ParseLibs)
+    for (TOMEParseLib* run : ParseLibs) {
         repairs += Prune(run->ParseResults, [run](const TOMEParseRes* r) { return r->Run == run; });
+        listed.runResults += Members(run->ParseResults);
+    }
 
     // Appends items missing from the sub-lists that should hold them. A
     // short list is looked through; a long one gets a set of its members,
@@ -91,31 +112,63 @@ std::size_t TOMEProjectData::RepairReferences() {
         list->AppendLoaded(item);
         ++repairs;
     };
-    for (TOMEModel* model : Models)
-        if (model->Class != nullptr) ensure(&model->Class->Models, model);
-    for (TOMEDataTemp* dataTemplate : DataTemps)
-        if (dataTemplate->Class != nullptr) ensure(&dataTemplate->Class->DataTemplates, dataTemplate);
-    for (TOMESymbol* symbol : Symbols)
-        if (symbol->Model != nullptr) ensure(&symbol->Model->Symbols, symbol);
-    for (TOMEDObject* object : DObjects)
-        if (object->Parent != nullptr) ensure(&object->Parent->Children, object);
-    for (TOMEDataInst* instance : DataInsts)
-        if (instance->Object != nullptr) ensure(&instance->Object->DataInstances, instance);
-    for (TOMEDataLink* link : DataLinks) {
-        if (TOMEDataInst* source = link->Source) {
-            ensure(&source->OutgoingLinks, link);
-            if (source->Object != nullptr) ensure(&source->Object->OutgoingLinks, link);
-        }
-        if (TOMEDataInst* destination = link->Destination) {
-            ensure(&destination->IncomingLinks, link);
-            if (destination->Object != nullptr) ensure(&destination->Object->IncomingLinks, link);
-        }
+    // Once pruned, every member of a sub-list names the list's owner, so it
+    // sits in no other list of that kind, and no list holds an item twice.
+    // The lists of a kind therefore hold every item that names an owner
+    // exactly when they hold as many members as there are such items: the
+    // items of a kind are looked up in their lists only when the count falls
+    // short, as it does only in a damaged file.
+    const auto counted = [](const auto& items, auto names) {
+        std::size_t naming = 0;
+        for (const auto* item : items) naming += names(item) ? 1 : 0;
+        return naming;
+    };
+    if (counted(Models, [](const TOMEModel* m) { return m->Class != nullptr; }) != listed.models)
+        for (TOMEModel* model : Models)
+            if (model->Class != nullptr) ensure(&model->Class->Models, model);
+    if (counted(DataTemps, [](const TOMEDataTemp* t) { return t->Class != nullptr; }) != listed.templates)
+        for (TOMEDataTemp* dataTemplate : DataTemps)
+            if (dataTemplate->Class != nullptr) ensure(&dataTemplate->Class->DataTemplates, dataTemplate);
+    if (counted(Symbols, [](const TOMESymbol* s) { return s->Model != nullptr; }) != listed.symbols)
+        for (TOMESymbol* symbol : Symbols)
+            if (symbol->Model != nullptr) ensure(&symbol->Model->Symbols, symbol);
+    if (counted(DObjects, [](const TOMEDObject* o) { return o->Parent != nullptr; }) != listed.children)
+        for (TOMEDObject* object : DObjects)
+            if (object->Parent != nullptr) ensure(&object->Parent->Children, object);
+    if (counted(DataInsts, [](const TOMEDataInst* i) { return i->Object != nullptr; }) != listed.instances)
+        for (TOMEDataInst* instance : DataInsts)
+            if (instance->Object != nullptr) ensure(&instance->Object->DataInstances, instance);
+
+    Listed naming;
+    for (const TOMEDataLink* link : DataLinks) {
+        naming.instanceOutgoing += link->Source != nullptr ? 1 : 0;
+        naming.objectOutgoing += link->SourceObject() != nullptr ? 1 : 0;
+        naming.instanceIncoming += link->Destination != nullptr ? 1 : 0;
+        naming.objectIncoming += link->DestinationObject() != nullptr ? 1 : 0;
     }
-    for (TOMEParseRes* result : ParseResults) {
-        if (result->ParentData != nullptr && result->ParentData->Object != nullptr)
-            ensure(&result->ParentData->Object->RunValues, result);
-        if (result->Run != nullptr) ensure(&result->Run->ParseResults, result);
+    if (naming.instanceOutgoing != listed.instanceOutgoing || naming.objectOutgoing != listed.objectOutgoing ||
+        naming.instanceIncoming != listed.instanceIncoming || naming.objectIncoming != listed.objectIncoming)
+        for (TOMEDataLink* link : DataLinks) {
+            if (TOMEDataInst* source = link->Source) {
+                ensure(&source->OutgoingLinks, link);
+                if (source->Object != nullptr) ensure(&source->Object->OutgoingLinks, link);
+            }
+            if (TOMEDataInst* destination = link->Destination) {
+                ensure(&destination->IncomingLinks, link);
+                if (destination->Object != nullptr) ensure(&destination->Object->IncomingLinks, link);
+            }
+        }
+
+    for (const TOMEParseRes* result : ParseResults) {
+        naming.runValues += result->ParentData != nullptr && result->ParentData->Object != nullptr ? 1 : 0;
+        naming.runResults += result->Run != nullptr ? 1 : 0;
     }
+    if (naming.runValues != listed.runValues || naming.runResults != listed.runResults)
+        for (TOMEParseRes* result : ParseResults) {
+            if (result->ParentData != nullptr && result->ParentData->Object != nullptr)
+                ensure(&result->ParentData->Object->RunValues, result);
+            if (result->Run != nullptr) ensure(&result->Run->ParseResults, result);
+        }
     return repairs;
 }
 
