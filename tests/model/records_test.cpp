@@ -513,6 +513,54 @@ TEST(DamagedFiles, AChildLeftOutOfItsParentsListIsListedAgainWhateverTheListsLen
     }
 }
 
+TEST(DamagedFiles, AnItemLeftOutOfAnySubListIsListedAgain) {
+    // Each sub-list of the project, found by the positions of its owner in
+    // the main lists, which a load keeps.
+    struct Case {
+        const char* list;
+        std::function<TOMEAbstractList&(TOMEProjectData&)> of;
+    };
+    const Case cases[] = {
+        {"class's models", [](TOMEProjectData& d) -> TOMEAbstractList& { return d.Classes.ItemAt(0)->Models; }},
+        {"class's templates",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.Classes.ItemAt(0)->DataTemplates; }},
+        {"model's symbols", [](TOMEProjectData& d) -> TOMEAbstractList& { return d.Models.ItemAt(0)->Symbols; }},
+        {"object's children", [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DObjects.ItemAt(0)->Children; }},
+        {"object's instances",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DObjects.ItemAt(1)->DataInstances; }},
+        {"object's outgoing links",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DObjects.ItemAt(1)->OutgoingLinks; }},
+        {"object's incoming links",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DObjects.ItemAt(2)->IncomingLinks; }},
+        {"instance's outgoing links",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DataLinks.ItemAt(0)->Source->OutgoingLinks; }},
+        {"instance's incoming links",
+         [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DataLinks.ItemAt(0)->Destination->IncomingLinks; }},
+        {"object's run values", [](TOMEProjectData& d) -> TOMEAbstractList& { return d.DObjects.ItemAt(1)->RunValues; }},
+        {"run's results", [](TOMEProjectData& d) -> TOMEAbstractList& { return d.ParseLibs.ItemAt(0)->ParseResults; }},
+    };
+    for (const Case& c : cases) {
+        FullProject original;
+        TOMEAbstractList& list = c.of(original.p.Data());
+        ASSERT_GT(list.Count(), 0) << c.list;
+        TOMEAbstractObject* left = list.ItemAtBase(0);
+        const int members = list.Count();
+        // Left out of the list only for the moment of writing.
+        list.Extract(left);
+        const std::string body = original.Body();
+        list.AddBase(left);
+
+        TOMEProjectData loaded;
+        CurrentProjectDataScope scope(&loaded);
+        TTaggedReader reader(body, kCurrentVersion);
+        ASSERT_EQ(loaded.LoadBody(reader), 0) << c.list;
+        EXPECT_EQ(loaded.RepairedReferences, 1u) << c.list;
+        EXPECT_EQ(c.of(loaded).Count(), members) << c.list;
+        ExpectConsistent(loaded);
+        loaded.ClearAll();
+    }
+}
+
 TEST(DamagedFiles, AFileTheProgramWroteNeedsNoRepair) {
     FullProject original;
     const std::string body = original.Body();
