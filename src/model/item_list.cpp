@@ -261,6 +261,17 @@ void TOMEAbstractList::UpdatePointers() {
     const std::unique_ptr<std::vector<int>> pending = std::move(pendingIndexes_);
     if (main == nullptr || !pending) return;
     const std::vector<int>& indexes = *pending;
+    // An index a damaged file repeats is dropped. Most lists name an item or
+    // two, which are looked for in the list itself; a set of the members
+    // would cost more than the look it spares.
+    constexpr std::size_t kMostScanned = 16;
+    if (items_.size() + indexes.size() <= kMostScanned) {
+        for (int index : indexes) {
+            TOMEAbstractObject* item = main->ItemAtBase(index);
+            if (item != nullptr && items_.FindLast(item) == items_.npos) AppendLoaded(item);
+        }
+        return;
+    }
     std::unordered_set<const TOMEAbstractObject*> present(items_.begin(), items_.end());
     for (int index : indexes) {
         TOMEAbstractObject* item = main->ItemAtBase(index);

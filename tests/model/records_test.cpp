@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "items_fixture.h"
 #include "model/tagged_stream.h"
@@ -25,7 +26,7 @@ std::string Written(const std::function<void(TTaggedWriter&)>& write) {
 }
 
 // An index list of the given indexes.
-void WriteIndexes(TTaggedWriter& w, std::initializer_list<int> indexes) {
+void WriteIndexes(TTaggedWriter& w, const std::vector<int>& indexes) {
     w.WriteListBegin();
     w.WriteInteger(static_cast<std::int32_t>(indexes.size()));
     for (int index : indexes) w.WriteInteger(index);
@@ -427,6 +428,31 @@ TEST(MalformedRecords, ExcludedObjectsResolveAtOnce) {
     ASSERT_EQ(set.LoadFromStream(reader), 0);
     ASSERT_EQ(set.Count(), 1);
     EXPECT_TRUE(set.IsExcluded(a));
+}
+
+TEST(MalformedRecords, ASubListNamingAnItemTwiceHoldsItOnceWhereFirstNamed) {
+    // Short lists are looked through and long ones get a set of members.
+    for (const int objects : {3, 20}) {
+        ItemsProject p;
+        TOMEClass* owner = p.AddClass("C");
+        std::vector<TOMEDObject*> made;
+        std::vector<int> indexes;
+        for (int i = 0; i < objects; ++i) {
+            made.push_back(p.AddObject(owner, "O" + std::to_string(i)));
+            indexes.push_back(p.Data().DObjects.IndexOfItem(made.back()));
+        }
+        // The first named again second, an index past the end, the last again.
+        indexes.insert(indexes.begin() + 1, indexes.front());
+        indexes.push_back(p.Data().DObjects.Count());
+        indexes.push_back(indexes[indexes.size() - 2]);
+        const std::string bytes = Written([&](TTaggedWriter& w) { WriteIndexes(w, indexes); });
+        TTaggedReader reader(bytes, kCurrentVersion);
+        TOMEDObjectList list(false);
+        ASSERT_EQ(list.LoadFromStream(reader, false), 0) << objects;
+        list.UpdatePointers();
+        ASSERT_EQ(list.Count(), objects);
+        for (int i = 0; i < objects; ++i) EXPECT_EQ(list.ItemAt(i), made[static_cast<std::size_t>(i)]) << objects;
+    }
 }
 
 }  // namespace
