@@ -1,13 +1,15 @@
 // Opening the views that list every object or link on a generated chain of
 // bucket objects (two scalar templates each, one link from each bucket to
 // the next) at 10,000, 40,000 and 100,000 objects: the object information
-// view, the run library view and the links view, each timed until it has
-// been laid out and painted once in a shown window. Beside them, in the same
+// view, the run library view, the links view and the system view of the
+// global object, each timed until it has been laid out and painted once in
+// a shown window; and the system view's answer to scrolling by a page. Beside them, in the same
 // run, the baseline their time starts from: a tree view over a standard item
 // model holding one plain row per object.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -22,6 +24,8 @@
 #include "ui/frame/mdi_child.h"
 #include "ui/runs/run_views.h"
 #include "ui/structure/object_views.h"
+#include "ui/system/diagram_canvas.h"
+#include "ui/system/system_view.h"
 #include "ui/system/system_views.h"
 
 namespace {
@@ -60,10 +64,11 @@ Chain& ChainOf(int objects) {
     return *chain;
 }
 
-void OpenView(benchmark::State& state, std::int32_t kind) {
+void OpenView(benchmark::State& state, std::int32_t kind, TOMEDObject* (*subject)(TOMEManager&) = nullptr) {
     Chain& chain = ChainOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        TfrmKARUMDIChild* view = chain.window.OpenView(kind);
+        TOMEDObject* shown = subject != nullptr ? subject(chain.window.Manager()) : nullptr;
+        TfrmKARUMDIChild* view = chain.window.OpenView(kind, shown);
         if (view == nullptr) state.SkipWithError("the view did not open");
         QApplication::processEvents();
         state.PauseTiming();
@@ -76,6 +81,28 @@ void OpenView(benchmark::State& state, std::int32_t kind) {
 void BM_OpenObjectInformationView(benchmark::State& state) { OpenView(state, view_kind::ObjectInformation); }
 void BM_OpenRunLibraryView(benchmark::State& state) { OpenView(state, view_kind::RunLibrary); }
 void BM_OpenLinksView(benchmark::State& state) { OpenView(state, view_kind::Links); }
+// Each opening after the first reads the arrangement the first one stored.
+void BM_OpenSystemView(benchmark::State& state) {
+    OpenView(state, view_kind::System, [](TOMEManager& manager) { return manager.GetGlobalObject(); });
+}
+
+// Scrolling the diagram of the global object by a page, to the right and
+// back, until both pages have been painted.
+void BM_ScrollSystemView(benchmark::State& state) {
+    Chain& chain = ChainOf(static_cast<int>(state.range(0)));
+    auto* view = static_cast<TfrmSystemView*>(
+        chain.window.OpenView(view_kind::System, chain.window.Manager().GetGlobalObject()));
+    QApplication::processEvents();
+    QScrollBar& bar = *view->Canvas().horizontalScrollBar();
+    for (auto _ : state) {
+        bar.setValue(bar.value() + bar.pageStep());
+        QApplication::processEvents();
+        bar.setValue(bar.value() - bar.pageStep());
+        QApplication::processEvents();
+    }
+    chain.window.CloseAllViews();
+    QApplication::processEvents();
+}
 
 // A tree view over a standard item model of one row per object, shown.
 void BM_OpenPlainTree(benchmark::State& state) {
@@ -99,6 +126,8 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_OpenObjectInformationView)->Apply(Sizes);
 BENCHMARK(BM_OpenRunLibraryView)->Apply(Sizes);
 BENCHMARK(BM_OpenLinksView)->Apply(Sizes);
+BENCHMARK(BM_OpenSystemView)->Apply(Sizes);
+BENCHMARK(BM_ScrollSystemView)->Arg(10000)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPlainTree)->Apply(Sizes);
 
 }  // namespace
