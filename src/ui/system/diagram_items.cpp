@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -24,10 +25,49 @@ constexpr double kArrowHead = 9;
 constexpr double kGripSize = 7;
 constexpr QSizeF kSmallestAnnotation(16, 12);
 
-QFont LabelFont() {
-    QFont font;
-    font.setPixelSize(11);
-    return font;
+// Below this scale a label's text is a few pixels high and cannot be read:
+// boxes and arrows are drawn in outline, which also keeps a diagram of
+// many thousand objects quick to draw zoomed out and in the overview.
+constexpr double kLegibleScale = 0.4;
+
+// Both made once, since the scene asks every box for its bounds again and
+// again, and never destroyed: a font must not outlive the application.
+const QFont& LabelFont() {
+    static const QFont* font = [] {
+        auto* labels = new QFont;
+        labels->setPixelSize(11);
+        return labels;
+    }();
+    return *font;
+}
+
+const QFontMetricsF& LabelMetrics() {
+    static const QFontMetricsF* metrics = new QFontMetricsF(LabelFont());
+    return *metrics;
+}
+
+// The width of a label as drawn. Shaping a text is slow enough to matter
+// for a diagram of many thousand boxes; a label of plain printable ASCII,
+// which object names almost always are, adds up the advances of its
+// characters instead, each measured once.
+double LabelWidth(const QString& label) {
+    constexpr char16_t kFirst = u' ';
+    constexpr char16_t kLast = u'~';
+    static std::array<double, kLast - kFirst + 1> advances = [] {
+        std::array<double, kLast - kFirst + 1> measured{};
+        for (char16_t c = kFirst; c <= kLast; ++c) measured[c - kFirst] = LabelMetrics().horizontalAdvance(QChar(c));
+        return measured;
+    }();
+    double width = 0;
+    for (const QChar c : label) {
+        if (c.unicode() < kFirst || c.unicode() > kLast) return LabelMetrics().horizontalAdvance(label);
+        width += advances[c.unicode() - kFirst];
+    }
+    return width;
+}
+
+bool Legible(const QPainter& painter) {
+    return QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter.worldTransform()) >= kLegibleScale;
 }
 
 QPolygonF Triangle(QPointF a, QPointF b, QPointF c) { return QPolygonF({a, b, c}); }
@@ -70,7 +110,7 @@ void TObjectBox::SetLabel(const QString& label) {
     if (label == label_) return;
     prepareGeometryChange();
     label_ = label;
-    labelWidth_ = QFontMetricsF(LabelFont()).horizontalAdvance(label_);
+    labelWidth_ = LabelWidth(label_);
 }
 
 void TObjectBox::SetMarkers(const BoxMarkers& markers) {
@@ -86,7 +126,7 @@ void TObjectBox::SetExcluded(bool excluded) {
 }
 
 QRectF TObjectBox::LabelRect() const {
-    const double height = QFontMetricsF(LabelFont()).height();
+    const double height = LabelMetrics().height();
     const double width = labelWidth_ + 4;
     return QRectF(picture_.width() / 2.0 - width / 2, picture_.height() + kLabelGap, width, height);
 }
@@ -129,6 +169,13 @@ void TObjectBox::PaintMarkers(QPainter& painter) const {
 
 void TObjectBox::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const QRectF picture(QPointF(0, 0), picture_.size());
+    if (!Legible(*painter)) {
+        const QColor fill = option->state & QStyle::State_Selected ? QColor(0, 90, 200)
+                            : excluded_                            ? QColor(200, 60, 60)
+                                                                   : QColor(90, 110, 140);
+        painter->fillRect(picture, fill);
+        return;
+    }
     painter->drawPixmap(QPointF(0, 0), picture_);
     painter->setFont(LabelFont());
     painter->setPen(Qt::black);
@@ -177,7 +224,7 @@ void TLinkArrow::Follow() {
 
 QRectF TLinkArrow::TextRect() const {
     if (!showText_ || text_.isEmpty()) return {};
-    const QSizeF size = QFontMetricsF(LabelFont()).size(Qt::TextSingleLine, text_) + QSizeF(6, 2);
+    const QSizeF size = LabelMetrics().size(Qt::TextSingleLine, text_) + QSizeF(6, 2);
     return QRectF(line_.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
@@ -200,6 +247,11 @@ QPainterPath TLinkArrow::shape() const {
 void TLinkArrow::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
     const bool selected = option->state & QStyle::State_Selected;
     const QColor colour = selected ? QColor(0, 90, 200) : QColor(40, 40, 40);
+    if (!Legible(*painter)) {
+        painter->setPen(QPen(colour, 0));
+        painter->drawLine(line_);
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(colour, selected ? 2 : 1));
     painter->drawLine(line_);

@@ -1,11 +1,20 @@
 #include "ui/system/diagram_overview.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include "ui/system/diagram_canvas.h"
 
 namespace dorirav {
+
+namespace {
+
+// How long the overview may lag behind the diagram it shows: changes that
+// come faster (markers during a run, a box being dragged) are drawn together.
+constexpr int kRedrawDelayMs = 150;
+
+}  // namespace
 
 TDiagramOverview::TDiagramOverview(TDiagramCanvas& canvas, QWidget* parent)
     : QGraphicsView(canvas.scene(), parent), canvas_(canvas) {
@@ -20,9 +29,39 @@ TDiagramOverview::TDiagramOverview(TDiagramCanvas& canvas, QWidget* parent)
     connect(canvas_.verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
     connect(&canvas_, &TDiagramCanvas::ZoomChanged, this, follow);
     connect(scene(), &QGraphicsScene::sceneRectChanged, this, &TDiagramOverview::Refit);
+    redraw_.setSingleShot(true);
+    redraw_.setInterval(kRedrawDelayMs);
+    connect(&redraw_, &QTimer::timeout, this, [this] {
+        picture_ = QPixmap();
+        viewport()->update();
+    });
+    connect(scene(), &QGraphicsScene::changed, this, [this] {
+        if (!redraw_.isActive()) redraw_.start();
+    });
 }
 
-void TDiagramOverview::Refit() { fitInView(sceneRect(), Qt::KeepAspectRatio); }
+void TDiagramOverview::Refit() {
+    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    picture_ = QPixmap();
+}
+
+void TDiagramOverview::paintEvent(QPaintEvent*) {
+    if (picture_.isNull() || picture_.deviceIndependentSize() != QSizeF(viewport()->size())) RenderPicture();
+    QPainter painter(viewport());
+    painter.drawPixmap(0, 0, picture_);
+    painter.setTransform(viewportTransform());
+    drawForeground(&painter, QRectF());
+}
+
+void TDiagramOverview::RenderPicture() {
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QPixmap(viewport()->size() * ratio);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    QPainter painter(&picture_);
+    painter.setTransform(viewportTransform());
+    scene()->render(&painter, sceneRect(), sceneRect());
+}
 
 void TDiagramOverview::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);

@@ -4,6 +4,8 @@
 // dragging in it moves that part.
 
 #include <QGraphicsView>
+#include <QPixmap>
+#include <QTimer>
 
 namespace dorirav {
 
@@ -20,6 +22,7 @@ public:
     void Refit();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -28,8 +31,14 @@ protected:
 
 private:
     void CentreCanvasAt(QPoint point);
+    void RenderPicture();
 
     TDiagramCanvas& canvas_;
+    // The whole diagram drawn at the overview's scale, drawn again only a
+    // moment after the diagram changed: moving the frame as the diagram's
+    // window scrolls repaints this picture, not every item of the diagram.
+    QPixmap picture_;
+    QTimer redraw_;
 };
 
 }  // namespace dorirav

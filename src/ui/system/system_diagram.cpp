@@ -75,8 +75,13 @@ BoxMarkers MarkersOf(const TOMEDObject& object) {
 }
 
 TSystemDiagram::TSystemDiagram(TOMEManager& manager, QObject* parent) : QGraphicsScene(parent), manager_(manager) {
-    // Boxes are added in bulk and rarely moved; the index is built once.
+    // Boxes are added in bulk and rarely moved; the index is built once. Its
+    // depth would otherwise grow with the number of items, to a quarter of a
+    // million cells for 100,000 objects and their arrows, which take longer
+    // to build than they save; 4,096 cells keep finding the items of a page
+    // quick at any size.
     setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    setBspTreeDepth(12);
 }
 
 TSystemDiagram::~TSystemDiagram() {

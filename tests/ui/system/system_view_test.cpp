@@ -10,6 +10,7 @@
 #include "runtime/run_messages.h"
 #include "system_fixture.h"
 #include "ui/system/annotation_dialog.h"
+#include "ui/system/diagram_overview.h"
 
 namespace dorirav::testing {
 
@@ -228,6 +229,18 @@ private slots:
         QVERIFY(note->Look().solid);
         QCOMPARE(note->pos(), QPointF(120, 60));
         QVERIFY(project.Manager().IsModified());
+    }
+
+    void theOverviewFollowsAChangeThatLeavesTheDiagramsBoundsAlone() {
+        SystemProject project;
+        TOMEDObject* a = project.Cell("A");
+        project.Connect(a, project.Cell("B"));
+        TfrmSystemView* view = project.OpenSystem();
+        auto* overview = view->findChild<TDiagramOverview*>();
+        QVERIFY(overview != nullptr);
+        const QImage before = overview->viewport()->grab().toImage();
+        BoxOf(*view, a)->setSelected(true);
+        QTRY_VERIFY(overview->viewport()->grab().toImage() != before);
     }
 
     void savesTheWholeDiagramAsAPicture_data() {
