@@ -10,8 +10,8 @@ namespace dorirav {
 
 namespace {
 
-// How long the overview may lag behind the diagram it shows: changes that
-// come faster (markers during a run, a box being dragged) are drawn together.
+// How long the diagram must stay unchanged before the overview draws it
+// again: the changes of a box being dragged are drawn once, when it stops.
 constexpr int kRedrawDelayMs = 150;
 
 }  // namespace
@@ -35,9 +35,7 @@ TDiagramOverview::TDiagramOverview(TDiagramCanvas& canvas, QWidget* parent)
         picture_ = QPixmap();
         viewport()->update();
     });
-    connect(scene(), &QGraphicsScene::changed, this, [this] {
-        if (!redraw_.isActive()) redraw_.start();
-    });
+    connect(scene(), &QGraphicsScene::changed, this, [this] { redraw_.start(); });
 }
 
 void TDiagramOverview::Refit() {

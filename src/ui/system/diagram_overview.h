@@ -34,8 +34,8 @@ private:
     void RenderPicture();
 
     TDiagramCanvas& canvas_;
-    // The whole diagram drawn at the overview's scale, drawn again only a
-    // moment after the diagram changed: moving the frame as the diagram's
+    // The whole diagram drawn at the overview's scale, drawn again a moment
+    // after the diagram last changed: moving the frame as the diagram's
     // window scrolls repaints this picture, not every item of the diagram.
     QPixmap picture_;
     QTimer redraw_;
