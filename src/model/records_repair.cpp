@@ -115,30 +115,35 @@ std::size_t TOMEProjectData::RepairReferences() {
     // Once pruned, every member of a sub-list names the list's owner, so it
     // sits in no other list of that kind, and no list holds an item twice.
     // The lists of a kind therefore hold every item that names an owner
-    // exactly when they hold as many members as there are such items: the
-    // items of a kind are looked up in their lists only when the count falls
-    // short, as it does only in a damaged file.
-    const auto counted = [](const auto& items, auto names) {
+    // exactly when they hold as many members as there are such items. So
+    // each item that names an owner (`listOf` gives the list it belongs in,
+    // or none) is looked up in that list only when the count falls short, as
+    // it does only in a damaged file.
+    const auto restore = [&ensure](const auto& items, std::size_t listedMembers, auto listOf) {
         std::size_t naming = 0;
-        for (const auto* item : items) naming += names(item) ? 1 : 0;
-        return naming;
+        for (auto* item : items) naming += listOf(item) != nullptr ? 1 : 0;
+        if (naming == listedMembers) return;
+        for (auto* item : items)
+            if (TOMEAbstractList* list = listOf(item)) ensure(list, item);
     };
-    if (counted(Models, [](const TOMEModel* m) { return m->Class != nullptr; }) != listed.models)
-        for (TOMEModel* model : Models)
-            if (model->Class != nullptr) ensure(&model->Class->Models, model);
-    if (counted(DataTemps, [](const TOMEDataTemp* t) { return t->Class != nullptr; }) != listed.templates)
-        for (TOMEDataTemp* dataTemplate : DataTemps)
-            if (dataTemplate->Class != nullptr) ensure(&dataTemplate->Class->DataTemplates, dataTemplate);
-    if (counted(Symbols, [](const TOMESymbol* s) { return s->Model != nullptr; }) != listed.symbols)
-        for (TOMESymbol* symbol : Symbols)
-            if (symbol->Model != nullptr) ensure(&symbol->Model->Symbols, symbol);
-    if (counted(DObjects, [](const TOMEDObject* o) { return o->Parent != nullptr; }) != listed.children)
-        for (TOMEDObject* object : DObjects)
-            if (object->Parent != nullptr) ensure(&object->Parent->Children, object);
-    if (counted(DataInsts, [](const TOMEDataInst* i) { return i->Object != nullptr; }) != listed.instances)
-        for (TOMEDataInst* instance : DataInsts)
-            if (instance->Object != nullptr) ensure(&instance->Object->DataInstances, instance);
+    restore(Models, listed.models, [](TOMEModel* m) -> TOMEAbstractList* {
+        return m->Class != nullptr ? &m->Class->Models : nullptr;
+    });
+    restore(DataTemps, listed.templates, [](TOMEDataTemp* t) -> TOMEAbstractList* {
+        return t->Class != nullptr ? &t->Class->DataTemplates : nullptr;
+    });
+    restore(Symbols, listed.symbols, [](TOMESymbol* s) -> TOMEAbstractList* {
+        return s->Model != nullptr ? &s->Model->Symbols : nullptr;
+    });
+    restore(DObjects, listed.children, [](TOMEDObject* o) -> TOMEAbstractList* {
+        return o->Parent != nullptr ? &o->Parent->Children : nullptr;
+    });
+    restore(DataInsts, listed.instances, [](TOMEDataInst* i) -> TOMEAbstractList* {
+        return i->Object != nullptr ? &i->Object->DataInstances : nullptr;
+    });
 
+    // Links belong in four lists and run results in two; each is walked once
+    // to count, and again only when a count falls short.
     Listed naming;
     for (const TOMEDataLink* link : DataLinks) {
         naming.instanceOutgoing += link->Source != nullptr ? 1 : 0;
